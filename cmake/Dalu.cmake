@@ -1,0 +1,29 @@
+# Helpers shared by the folders' CMakeLists.txt.
+
+# dalu_library(<name> SOURCES ... [LIBS ...])
+# One static library per folder, named dalu_<name>.
+function(dalu_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(dalu_${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(dalu_${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# dalu_test(<name> SOURCES ... [LIBS ...] [QT])
+# A GoogleTest executable; each test case runs as its own ctest test in a
+# fresh program directory and DDE directory (see tests/support). QT gives the
+# test a QApplication on the offscreen platform.
+function(dalu_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE dalu_qt_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE dalu_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DALU_BIN_DIR=${CMAKE_BINARY_DIR}/bin;DALU_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 30)
+endfunction()
