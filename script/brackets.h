@@ -28,6 +28,8 @@ public:
   static constexpr const char* kClassName = "TSLProcedureMark";
   TSLProcedureMark() : TSLMark('{') { SetExecutable(true); }
   const char* ClassName() const override { return kClassName; }
+  bool HasExecuteAction() const override { return true; }
+  void OnExecute(TSLInterpreter& interpreter) override;
 };
 
 // The closing brackets: executable, each with its own action.
@@ -35,6 +37,7 @@ class TSLBuilder : public TSLObject {
 public:
   TSLBuilder() { SetExecutable(true); }
   std::int16_t NestingDelta() const override { return -1; }
+  bool HasExecuteAction() const override { return true; }
   void EncodeWithCoder(TSLCoder&) const override {}
 };
 
@@ -43,6 +46,7 @@ class TSLArrayBuilder : public TSLBuilder {
 public:
   static constexpr const char* kClassName = "TSLArrayBuilder";
   const char* ClassName() const override { return kClassName; }
+  void OnExecute(TSLInterpreter& interpreter) override;
 };
 
 // >
@@ -50,6 +54,7 @@ class TSLDictionaryBuilder : public TSLBuilder {
 public:
   static constexpr const char* kClassName = "TSLDictionaryBuilder";
   const char* ClassName() const override { return kClassName; }
+  void OnExecute(TSLInterpreter& interpreter) override;
 };
 
 // )
@@ -57,6 +62,7 @@ class TSLRecordFactoryBuilder : public TSLBuilder {
 public:
   static constexpr const char* kClassName = "TSLRecordFactoryBuilder";
   const char* ClassName() const override { return kClassName; }
+  void OnExecute(TSLInterpreter& interpreter) override;
 };
 
 // }
@@ -64,6 +70,7 @@ class TSLProcedureBuilder : public TSLBuilder {
 public:
   static constexpr const char* kClassName = "TSLProcedureBuilder";
   const char* ClassName() const override { return kClassName; }
+  void OnExecute(TSLInterpreter& interpreter) override;
   void EncodeWithCoder(TSLCoder& coder) const override;
 };
 

@@ -5,12 +5,10 @@
 
 #include "script/class_check.h"
 #include "script/collections.h"
+#include "script/values.h"
 
 namespace dalu::script {
 
-class TSLString;
-class TSLLongint;
-class TSLDouble;
 
 // A stack of objects: index 0 is the bottom, the last entry the top. The
 // interpreter's stacks hold at most kMaxCount entries, so that runaway

@@ -121,6 +121,12 @@ public:
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = CutText(std::move(text)); }
 
+  bool HasExecuteAction() const override { return true; }
+  void OnExecute(TSLInterpreter& interpreter) override { ExecuteName(interpreter); }
+  // Resolves the name: an executable object it stands for runs next, a
+  // procedure runs once, any other object is pushed itself (not a copy).
+  void ExecuteName(TSLInterpreter& interpreter);
+
   void EncodeWithCoder(TSLCoder& coder) const override;
   Ref<TSLObject> NewCopy() const override;
   // Texts compared with case; the executable flags are not compared.

@@ -1,6 +1,8 @@
 #include "tests/script/script_test_util.h"
 
+#include "script/interpreter.h"
 #include "script/object_text.h"
+#include "script/run_script.h"
 #include "script/tokenizer.h"
 #include "script/values.h"
 
@@ -18,6 +20,25 @@ std::string ScanText(const std::string& text) {
     if (As<TSLDouble>(object.get())) out += 'd';
     out += ObjectText(object.get());
   }
+  return out;
+}
+
+std::string RunText(const std::string& text) {
+  auto interpreter = MakeRef<TSLInterpreter>();
+  std::string error;
+  try {
+    RunEveryObject(*interpreter, MakeRef<TSLLookaheadStringStream>(text).get());
+  } catch (const std::exception& e) {
+    error = std::string("error: ") + e.what();
+  }
+  std::string out;
+  TSLStack& operands = interpreter->Context().OperandStack();
+  for (int i = 0; i < operands.GetCount(); ++i) {
+    if (!out.empty()) out += " | ";
+    out += ObjectText(operands.ObjectAtIndex(i));
+  }
+  if (!error.empty()) out += (out.empty() ? "" : " | ") + error;
+  TSLAutoreleasePool::Current().Drain();
   return out;
 }
 

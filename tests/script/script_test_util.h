@@ -11,6 +11,12 @@ namespace dalu::script::test {
 // "d" so that it stands apart from a longint; separated by blanks.
 std::string ScanText(const std::string& text);
 
+// Runs every top-level object of the text on a fresh interpreter and answers
+// the operand stack from the bottom, as ObjectText gives each entry, joined
+// by " | "; after an error the stack as it stood and "error: " with the
+// message.
+std::string RunText(const std::string& text);
+
 // The message of the exception that running fn raises, or "no error".
 template <class Fn>
 std::string ErrorOf(Fn&& fn) {
