@@ -12,7 +12,9 @@ namespace dalu::script {
 class TSLMark : public TSLObject {
 public:
   static constexpr const char* kClassName = "TSLMark";
-  explicit TSLMark(char bracket) : bracket_(bracket) {}
+  static constexpr std::uint16_t kKind = kMarkKind;
+  using KindClass = TSLMark;
+  explicit TSLMark(char bracket) : bracket_(bracket) { AddKind(kKind); }
   const char* ClassName() const override { return kClassName; }
   char Bracket() const { return bracket_; }
   std::int16_t NestingDelta() const override { return 1; }

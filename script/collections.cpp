@@ -122,17 +122,29 @@ int CompareText(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-TSLDictionary* TSLDictionary::Create() { return MakeAutoreleased<TSLDictionary>(); }
-
-std::vector<TSLDictionary::Entry>::const_iterator TSLDictionary::LowerBound(const std::string& name) const {
-  return std::lower_bound(entries_.begin(), entries_.end(), name,
-                          [](const Entry& entry, const std::string& key) { return CompareText(entry.first, key) < 0; });
+std::string UpperKey(std::string_view text) {
+  std::string key(text);
+  for (char& c : key) c = UpperCase(c);
+  return key;
 }
 
-const TSLDictionary::Entry* TSLDictionary::Find(const std::string& name) const {
-  auto it = LowerBound(name);
-  if (it == entries_.end() || CompareText(it->first, name) != 0) return nullptr;
+TSLDictionary* TSLDictionary::Create() { return MakeAutoreleased<TSLDictionary>(); }
+
+std::vector<TSLDictionary::Entry>::iterator TSLDictionary::LowerBound(const std::string& key) {
+  return std::lower_bound(entries_.begin(), entries_.end(), key,
+                          [](const Entry& entry, const std::string& wanted) { return entry.key < wanted; });
+}
+
+const TSLDictionary::Entry* TSLDictionary::FindKey(const std::string& key) const {
+  auto it = const_cast<TSLDictionary*>(this)->LowerBound(key);
+  if (it == entries_.end() || it->key != key) return nullptr;
   return &*it;
+}
+
+bool TSLDictionary::LookUpKey(const std::string& key, TSLObject*& object) const {
+  const Entry* entry = FindKey(key);
+  object = entry ? entry->object.get() : nullptr;
+  return entry != nullptr;
 }
 
 const TSLDictionary::Entry& TSLDictionary::EntryAt(int index) const {
@@ -140,49 +152,49 @@ const TSLDictionary::Entry& TSLDictionary::EntryAt(int index) const {
   return entries_[static_cast<std::size_t>(index)];
 }
 
-TSLObject* TSLDictionary::ObjectAtIndex(int index) const { return EntryAt(index).second.get(); }
+TSLObject* TSLDictionary::ObjectAtIndex(int index) const { return EntryAt(index).object.get(); }
 
-std::string TSLDictionary::NameAtIndex(int index) const { return EntryAt(index).first; }
+std::string TSLDictionary::NameAtIndex(int index) const { return EntryAt(index).name; }
 
 TSLObject* TSLDictionary::FindObject(const std::string& name) const {
-  const Entry* entry = Find(name);
-  return entry ? entry->second.get() : nullptr;
+  const Entry* entry = FindKey(UpperKey(name));
+  return entry ? entry->object.get() : nullptr;
 }
 
 TSLObject* TSLDictionary::ObjectWithName(const std::string& name) const {
-  const Entry* entry = Find(name);
+  const Entry* entry = FindKey(UpperKey(name));
   if (!entry) Raise(std::string(ClassName()) + " error: no object named " + name);
-  return entry->second.get();
+  return entry->object.get();
 }
 
-bool TSLDictionary::HasName(const std::string& name) const { return Find(name) != nullptr; }
+bool TSLDictionary::HasName(const std::string& name) const { return FindKey(UpperKey(name)) != nullptr; }
+
+std::vector<TSLDictionary::Entry>::iterator TSLDictionary::PlaceFor(const std::string& name, const std::string& key,
+                                                                    bool replace) {
+  auto it = LowerBound(key);
+  if (it != entries_.end() && it->key == key) {
+    if (!replace) Raise("Object with name '" + name + "' already exists in " + ClassName());
+    return it;
+  }
+  return entries_.insert(it, Entry{name, key, {}});
+}
 
 void TSLDictionary::AddObjectWithName(TSLObject* object, const std::string& name) {
-  std::string key = CutText(name);
-  auto it = LowerBound(key);
-  if (it != entries_.end() && CompareText(it->first, key) == 0)
-    Raise("Object with name '" + key + "' already exists in " + ClassName());
-  entries_.insert(it, Entry(key, Ref<TSLObject>(object)));
+  std::string cut = CutText(name);
+  PlaceFor(cut, UpperKey(cut), false)->object = Ref<TSLObject>(object);
 }
 
 void TSLDictionary::SetObjectWithName(TSLObject* object, const std::string& name) {
-  std::string key = CutText(name);
-  auto it = LowerBound(key);
-  if (it != entries_.end() && CompareText(it->first, key) == 0) {
-    auto position = entries_.begin() + (it - entries_.cbegin());
-    position->second = Ref<TSLObject>(object);
-  } else {
-    entries_.insert(it, Entry(key, Ref<TSLObject>(object)));
-  }
+  std::string cut = CutText(name);
+  PlaceFor(cut, UpperKey(cut), true)->object = Ref<TSLObject>(object);
 }
 
 Ref<TSLObject> TSLDictionary::RemoveObjectWithName(const std::string& name) {
-  auto it = LowerBound(name);
-  if (it == entries_.end() || CompareText(it->first, name) != 0)
-    Raise("TSLDictionary error: no object to remove with name " + name);
-  auto position = entries_.begin() + (it - entries_.cbegin());
-  Ref<TSLObject> object = std::move(position->second);
-  entries_.erase(position);
+  std::string key = UpperKey(name);
+  auto it = LowerBound(key);
+  if (it == entries_.end() || it->key != key) Raise("TSLDictionary error: no object to remove with name " + name);
+  Ref<TSLObject> object = std::move(it->object);
+  entries_.erase(it);
   if (object) object->Retain(), object->Autorelease();
   return object;
 }
@@ -204,7 +216,7 @@ Ref<TSLObject> TSLDictionary::NewCopy() const {
   auto copy = MakeRef<TSLDictionary>();
   copy->entries_.reserve(entries_.size());
   for (const Entry& entry : entries_)
-    copy->entries_.emplace_back(entry.first, entry.second ? entry.second->NewCopy() : Ref<TSLObject>());
+    copy->entries_.push_back(Entry{entry.name, entry.key, entry.object ? entry.object->NewCopy() : Ref<TSLObject>()});
   return copy;
 }
 
@@ -212,8 +224,8 @@ void TSLDictionary::EncodeWithCoder(TSLCoder& coder) const {
   NestingGuard guard(*this);
   coder.BeginDictionary();
   for (const Entry& entry : entries_) {
-    coder.EncodeName(entry.first, false);
-    EncodeElement(entry.second.get(), coder);
+    coder.EncodeName(entry.name, false);
+    EncodeElement(entry.object.get(), coder);
   }
   coder.EndDictionary();
 }

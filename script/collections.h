@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@ class TSLDictionary;
 
 class TSLCollection : public TSLObject {
 public:
+  static constexpr std::uint16_t kKind = kCollectionKind;
+  using KindClass = TSLCollection;
+  TSLCollection() { AddKind(kKind); }
   virtual void SetCount(int count) = 0;
   virtual int GetCount() const = 0;
   // Borrowed: the collection keeps its own count of the object.
@@ -37,8 +41,9 @@ class TSLArray;
 class TSLArray : public TSLCollection {
 public:
   static constexpr const char* kClassName = "TSLArray";
-  TSLArray() = default;
-  explicit TSLArray(bool procedure) : procedure_(procedure) {}
+  static constexpr std::uint16_t kKind = kArrayKind;
+  using KindClass = TSLArray;
+  explicit TSLArray(bool procedure = false) : procedure_(procedure) { AddKind(kKind); }
   static TSLArray* Create();           // autoreleased
   static TSLArray* CreateProcedure();  // autoreleased, procedure flag set
   const char* ClassName() const override { return kClassName; }
@@ -93,11 +98,17 @@ protected:
 // Names compared as the class library's CompareText does: letters without
 // regard to case (ASCII only), then by character code.
 int CompareText(const std::string& a, const std::string& b);
+// The text with a to z in upper case: texts with equal keys are equal
+// for CompareText, and keys sort as CompareText sorts the texts.
+std::string UpperKey(std::string_view text);
 
 // Pairs of name and object, kept sorted by name without regard to case.
 class TSLDictionary : public TSLNamedCollection {
 public:
   static constexpr const char* kClassName = "TSLDictionary";
+  static constexpr std::uint16_t kKind = kDictionaryKind;
+  using KindClass = TSLDictionary;
+  TSLDictionary() { AddKind(kKind); }
   static TSLDictionary* Create();  // autoreleased
   const char* ClassName() const override { return kClassName; }
 
@@ -115,6 +126,8 @@ public:
   Ref<TSLObject> RemoveObjectWithName(const std::string& name);
   // The object under the name, or none.
   TSLObject* FindObject(const std::string& name) const;
+  // Whether a name with the key (UpperKey) is present, and its object.
+  bool LookUpKey(const std::string& key, TSLObject*& object) const;
 
   TSLLongint* LongintWithName(const std::string& name) const;
   TSLArray* ArrayWithName(const std::string& name) const;
@@ -127,11 +140,16 @@ protected:
   bool IsSameKind(const TSLObject& other) const override { return As<TSLDictionary>(&other); }
 
 private:
-  using Entry = std::pair<std::string, Ref<TSLObject>>;
-  // The first entry whose name is not below the given one.
-  std::vector<Entry>::const_iterator LowerBound(const std::string& name) const;
-  const Entry* Find(const std::string& name) const;
+  struct Entry {
+    std::string name;
+    std::string key;  // UpperKey of the name: the sort key
+    Ref<TSLObject> object;
+  };
+  std::vector<Entry>::iterator LowerBound(const std::string& key);
+  const Entry* FindKey(const std::string& key) const;
   const Entry& EntryAt(int index) const;
+  // Raises when the name is present already.
+  std::vector<Entry>::iterator PlaceFor(const std::string& name, const std::string& key, bool replace);
 
   std::vector<Entry> entries_;
 };

@@ -22,11 +22,23 @@ TSLContext::TSLContext()
 
 TSLDictionary& TSLContext::CurrentDictionary() { return CastTo<TSLDictionary>(dictionaries_->ObjectAtPosition(0)); }
 
-TSLObject* TSLContext::FindInDictionaryStack(const std::string& name) const {
+TSLObject* TSLContext::FindInDictionaryStack(const std::string& key) const {
+  TSLObject* found = nullptr;
   for (int i = dictionaries_->GetCount() - 1; i >= 0; --i)
     if (auto* dictionary = As<TSLDictionary>(dictionaries_->ObjectAtIndex(i)))
-      if (dictionary->HasName(name)) return dictionary->FindObject(name);
+      if (dictionary->LookUpKey(key, found)) return found;
   return nullptr;
+}
+
+void TSLContext::NotFound(const std::string& part) const {
+  Raise(std::string(kClassName) + ".ResolveName: object with name '" + part + "' not found");
+}
+
+TSLObject* TSLContext::ResolveName(const TSLName& name) {
+  if (name.IsDotted()) return ResolveName(name.Text());
+  TSLObject* found = FindInDictionaryStack(name.Key());
+  if (!found) NotFound(name.Text());
+  return found;
 }
 
 TSLObject* TSLContext::ResolveName(const std::string& text) {
@@ -35,8 +47,8 @@ TSLObject* TSLContext::ResolveName(const std::string& text) {
   for (;;) {
     std::size_t dot = rest.find('.');
     std::string part = rest.substr(0, dot);
-    TSLObject* found = scope ? scope->FindObject(part) : FindInDictionaryStack(part);
-    if (!found) Raise(std::string(kClassName) + ".ResolveName: object with name '" + part + "' not found");
+    TSLObject* found = scope ? scope->FindObject(part) : FindInDictionaryStack(UpperKey(part));
+    if (!found) NotFound(part);
     if (dot == std::string::npos) return found;
     scope = As<TSLClass>(found);
     if (!scope) Raise(std::string(kClassName) + ".ResolveName: object with name '" + part + "' isn't from type TSLClass");
@@ -154,7 +166,7 @@ void TSLInterpreter::Reset() {
 
 void TSLName::ExecuteName(TSLInterpreter& interpreter) {
   TSLContext& context = interpreter.Context();
-  TSLObject* found = context.ResolveName(text_);
+  TSLObject* found = context.ResolveName(*this);
   if (found->IsExecutable()) {
     if (auto* procedure = As<TSLInternalProcedure>(found)) {
       // What the object tokenizer would deliver next step, run directly.

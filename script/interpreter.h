@@ -6,6 +6,7 @@
 #include "script/collections.h"
 #include "script/stack.h"
 #include "script/tokenizer.h"
+#include "script/values.h"
 
 namespace dalu::script {
 
@@ -28,6 +29,7 @@ public:
   // Searches the dictionary stack from the top; a dotted name looks its
   // later parts up inside TSLClass objects.
   TSLObject* ResolveName(const std::string& text);
+  TSLObject* ResolveName(const TSLName& name);
   // The next object of the topmost tokenizer, or none.
   Ref<TSLObject> NextObject();
   void PushTokenizer(TSLTokenizer* tokenizer) { execution_->Push(tokenizer); }
@@ -37,7 +39,9 @@ public:
   std::int32_t procedureDepth = 0;
 
 private:
-  TSLObject* FindInDictionaryStack(const std::string& name) const;
+  // The object under the key in the topmost dictionary that has it.
+  TSLObject* FindInDictionaryStack(const std::string& key) const;
+  [[noreturn]] void NotFound(const std::string& part) const;
 
   Ref<TSLStack> operands_;
   Ref<TSLStack> execution_;

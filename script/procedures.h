@@ -12,7 +12,12 @@ namespace dalu::script {
 // operands from the interpreter's operand stack and pushes its results there.
 class TSLInternalProcedure : public TSLObject {
 public:
-  TSLInternalProcedure() { SetExecutable(true); }
+  static constexpr std::uint16_t kKind = kProcedureKind;
+  using KindClass = TSLInternalProcedure;
+  TSLInternalProcedure() {
+    AddKind(kKind);
+    SetExecutable(true);
+  }
   bool HasExecuteAction() const override { return true; }
   void OnExecute(TSLInterpreter& interpreter) override { Execute(interpreter); }
   virtual void Execute(TSLInterpreter& interpreter) = 0;

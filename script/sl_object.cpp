@@ -12,19 +12,19 @@ namespace {
 // Destruction runs as a loop, not as a recursion: freeing a deeply nested
 // collection releases its elements, which queue here instead of nesting
 // destructor calls on the machine stack.
-std::vector<TSLObject*>& DoomedObjects() {
-  static std::vector<TSLObject*> doomed;
-  return doomed;
-}
+std::vector<TSLObject*> doomed;
 bool destroying = false;
 
 void Destroy(TSLObject* object) {
-  DoomedObjects().push_back(object);
-  if (destroying) return;
+  if (destroying) {
+    doomed.push_back(object);
+    return;
+  }
   destroying = true;
-  while (!DoomedObjects().empty()) {
-    TSLObject* next = DoomedObjects().back();
-    DoomedObjects().pop_back();
+  delete object;
+  while (!doomed.empty()) {
+    TSLObject* next = doomed.back();
+    doomed.pop_back();
     delete next;
   }
   destroying = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,17 @@ public:
 
   virtual const char* ClassName() const { return "TSLObject"; }
 
+  // The kinds of object that the interpreter's hot paths test for without a
+  // dynamic cast: one bit per class that declares kKind (and names itself as
+  // KindClass), set by its constructor, so subclasses carry the bits of
+  // their bases.
+  enum Kind : std::uint16_t {
+    kNumberKind = 1 << 0, kLongintKind = 1 << 1, kDoubleKind = 1 << 2, kStringKind = 1 << 3,
+    kNameKind = 1 << 4, kCollectionKind = 1 << 5, kArrayKind = 1 << 6, kDictionaryKind = 1 << 7,
+    kTokenizerKind = 1 << 8, kProcedureKind = 1 << 9, kMarkKind = 1 << 10,
+  };
+  bool IsKind(std::uint16_t kind) const { return (kinds_ & kind) != 0; }
+
   void Retain() { ++refCount_; }
   void Release();
   // One `Release` at the pool's next drain.
@@ -51,8 +63,12 @@ public:
   // How much the object changes the bracket depth when the interpreter takes it.
   virtual std::int16_t NestingDelta() const { return 0; }
 
+protected:
+  void AddKind(std::uint16_t kind) { kinds_ |= kind; }
+
 private:
   std::int32_t refCount_ = 1;
+  std::uint16_t kinds_ = 0;
   bool executable_ = false;
 };
 
@@ -113,14 +129,20 @@ T* MakeAutoreleased(Args&&... args) {
   return object;
 }
 
+template <class T>
+concept HasOwnKind = requires { typename T::KindClass; } && std::is_same_v<typename T::KindClass, T>;
+
 // The subclass check of the class library's "is".
 template <class T>
 T* As(TSLObject* object) {
-  return dynamic_cast<T*>(object);
+  if constexpr (HasOwnKind<T>)
+    return object && object->IsKind(T::kKind) ? static_cast<T*>(object) : nullptr;
+  else
+    return dynamic_cast<T*>(object);
 }
 template <class T>
 const T* As(const TSLObject* object) {
-  return dynamic_cast<const T*>(object);
+  return As<T>(const_cast<TSLObject*>(object));
 }
 
 // Pending releases: every `Autorelease` enters the object once; `Drain`

@@ -11,6 +11,9 @@ namespace dalu::script {
 // A source of objects for the interpreter's execution stack.
 class TSLTokenizer : public TSLObject {
 public:
+  static constexpr std::uint16_t kKind = kTokenizerKind;
+  using KindClass = TSLTokenizer;
+  TSLTokenizer() { AddKind(kKind); }
   // The next object, or none when this source has nothing more now.
   virtual Ref<TSLObject> NextObject() = 0;
   // False when the tokenizer leaves the execution stack with the object it

@@ -1,5 +1,6 @@
 #include "script/values.h"
 
+#include "script/collections.h"
 #include "script/number_text.h"
 
 namespace dalu::script {
@@ -59,8 +60,16 @@ bool TSLString::IsEqual(const TSLObject& other) const {
   return string && string->text_ == text_;
 }
 
-TSLName::TSLName(std::string text, bool executable) : text_(CutText(std::move(text))) {
+TSLName::TSLName(std::string text, bool executable) {
+  AddKind(kKind);
+  SetText(std::move(text));
   SetExecutable(executable);
+}
+
+void TSLName::SetText(std::string text) {
+  text_ = CutText(std::move(text));
+  key_ = UpperKey(text_);
+  dotted_ = text_.find('.') != std::string::npos;
 }
 
 TSLName* TSLName::CreateWithString(const std::string& text) { return MakeAutoreleased<TSLName>(text); }

@@ -26,6 +26,9 @@ private:
 class TSLNumber : public TSLObject {
 public:
   static constexpr const char* kClassName = "TSLNumber";
+  static constexpr std::uint16_t kKind = kNumberKind;
+  using KindClass = TSLNumber;
+  TSLNumber() { AddKind(kKind); }
   virtual std::int32_t GetLongint() const = 0;
   virtual void SetLongint(std::int32_t value) = 0;
   virtual double GetDouble() const = 0;
@@ -39,7 +42,9 @@ public:
 // Boolean true is -1, false 0.
 class TSLLongint : public TSLNumber {
 public:
-  explicit TSLLongint(std::int32_t value = 0) : value_(value) {}
+  static constexpr std::uint16_t kKind = kLongintKind;
+  using KindClass = TSLLongint;
+  explicit TSLLongint(std::int32_t value = 0) : value_(value) { AddKind(kKind); }
   static TSLLongint* CreateWithLongint(std::int32_t value);  // autoreleased
   static constexpr const char* kClassName = "TSLLongint";
   const char* ClassName() const override { return kClassName; }
@@ -66,7 +71,9 @@ private:
 // Boolean true is 1.0, false 0.0.
 class TSLDouble : public TSLNumber {
 public:
-  explicit TSLDouble(double value = 0) : value_(value) {}
+  static constexpr std::uint16_t kKind = kDoubleKind;
+  using KindClass = TSLDouble;
+  explicit TSLDouble(double value = 0) : value_(value) { AddKind(kKind); }
   static TSLDouble* CreateWithDouble(double value);  // autoreleased
   static constexpr const char* kClassName = "TSLDouble";
   const char* ClassName() const override { return kClassName; }
@@ -92,7 +99,9 @@ private:
 
 class TSLString : public TSLObject {
 public:
-  explicit TSLString(std::string text = {}) : text_(CutText(std::move(text))) {}
+  static constexpr std::uint16_t kKind = kStringKind;
+  using KindClass = TSLString;
+  explicit TSLString(std::string text = {}) : text_(CutText(std::move(text))) { AddKind(kKind); }
   static TSLString* CreateWithString(const std::string& text);  // autoreleased
   static constexpr const char* kClassName = "TSLString";
   const char* ClassName() const override { return kClassName; }
@@ -111,6 +120,8 @@ private:
 // A literal name (/abc) or an executable one (abc), run by name execution.
 class TSLName : public TSLObject {
 public:
+  static constexpr std::uint16_t kKind = kNameKind;
+  using KindClass = TSLName;
   explicit TSLName(std::string text = {}, bool executable = false);
   // A literal name with count 1 (not autoreleased); the caller fills it in.
   static TSLName* Create() { return new TSLName; }
@@ -119,7 +130,10 @@ public:
   const char* ClassName() const override { return kClassName; }
 
   const std::string& Text() const { return text_; }
-  void SetText(std::string text) { text_ = CutText(std::move(text)); }
+  void SetText(std::string text);
+  // The text in upper case, for dictionary look-ups.
+  const std::string& Key() const { return key_; }
+  bool IsDotted() const { return dotted_; }
 
   bool HasExecuteAction() const override { return true; }
   void OnExecute(TSLInterpreter& interpreter) override { ExecuteName(interpreter); }
@@ -134,6 +148,8 @@ public:
 
 private:
   std::string text_;
+  std::string key_;
+  bool dotted_ = false;
 };
 
 // True for a TSLArray whose procedure flag is set.
