@@ -25,17 +25,16 @@ int ParityBits(char parity) {
 
 bool ConfigureComLine(LineSettings& settings, std::uint32_t baudRate, int dataBits, int stopBits,
                       char parity) {
-  bool valid = SetDivisor(settings, baudRate);
-  int control = 0;
-  if (dataBits >= 5 && dataBits <= 8) control += dataBits - 5;
-  else valid = false;
-  if (stopBits == 2) control += 0x04;
-  else if (stopBits != 1) valid = false;
+  const bool dataBitsValid = dataBits >= 5 && dataBits <= 8;
+  const bool stopBitsValid = stopBits == 1 || stopBits == 2;
   const int parityBits = ParityBits(parity);
+  int control = 0;
+  if (dataBitsValid) control += dataBits - 5;
+  if (stopBits == 2) control += 0x04;
   if (parityBits >= 0) control += parityBits;
-  else valid = false;
   settings.lineControl = static_cast<std::uint8_t>(control);
-  return valid;
+  const bool divisorValid = SetDivisor(settings, baudRate);
+  return divisorValid && dataBitsValid && stopBitsValid && parityBits >= 0;
 }
 
 }  // namespace dalu::dos

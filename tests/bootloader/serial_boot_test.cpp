@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/rtl/tick_source.h"
-#include "tests/bootloader/hex_fixture.h"
+#include "tests/bootloader/boot_fixture.h"
 #include "tests/bootloader/target_line.h"
 #include "tests/support/test_env.h"
 
@@ -20,12 +20,6 @@ using sim::AnswerFault;
 using sim::BootstrapConfig;
 using sim::Fault;
 
-const std::string kUpToUserprogram =
-    "Sending Preloader (PRE_LOAD.DAT)\n"
-    "Response to NULL character: 197\n"
-    "Sending Loader (LOADER.DAT)\n"
-    "Sending Userprogram (prog.hex)\n";
-
 struct BootRun {
   int exitCode;
   std::string output;
@@ -35,15 +29,8 @@ class SerialBootTest : public testing::Test {
 protected:
   void SetUp() override {
     std::filesystem::current_path(dalu::test::ProgramDir());
-    WriteBootFiles(32, 256);
+    test::WriteBootFiles(32, 256, config_);
     dalu::test::WriteFile("prog.hex", hex_.text);
-  }
-
-  void WriteBootFiles(std::size_t preloaderSize, std::size_t loaderSize) {
-    config_.preloaderSize = preloaderSize;
-    config_.loaderSize = loaderSize;
-    dalu::test::WriteFile("PRE_LOAD.DAT", test::RawBytes(preloaderSize, 1));
-    dalu::test::WriteFile("LOADER.DAT", test::RawBytes(loaderSize, 2));
   }
 
   BootRun Boot(test::TargetLine::Options options = {}) {
@@ -69,7 +56,7 @@ protected:
 
 TEST_F(SerialBootTest, TenLinesLoadWithTwoProgressDots) {
   const BootRun run = Boot();
-  EXPECT_EQ(run.output, kUpToUserprogram + "..\nDownload successful\n\n");
+  EXPECT_EQ(run.output, test::kOutputUpToUserprogram + "..\nDownload successful\n\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(target_->Image(), hex_.image);
   EXPECT_EQ(target_->AcceptedLines().size(), 10u);
@@ -82,7 +69,7 @@ TEST_F(SerialBootTest, AnswersOfTheTargetOnTimeLateWrongOrMissing) {
   const AnswerFault silence{Fault::Silence};
   const auto wrong = [](std::uint8_t byte) { return AnswerFault{Fault::WrongByte, byte}; };
   const auto late = [](int ms) { return AnswerFault{Fault::Late, 0, ms}; };
-  const std::string success = kUpToUserprogram + "..\nDownload successful\n\n";
+  const std::string success = test::kOutputUpToUserprogram + "..\nDownload successful\n\n";
   const struct {
     const char* name;
     AnswerFault identification;
@@ -98,15 +85,16 @@ TEST_F(SerialBootTest, AnswersOfTheTargetOnTimeLateWrongOrMissing) {
       {"identification too late", late(2500), none, 0, none,
        "Sending Preloader (PRE_LOAD.DAT)\n*** Error: No response to NULL character\n\n", 1980},
       {"no loader answer", none, silence, 0, none,
-       kUpToUserprogram + "*** Error: No response from loader (flash problem?)\n\n", 9955},
+       test::kOutputUpToUserprogram + "*** Error: No response from loader (flash problem?)\n\n", 9955},
       {"wrong loader answer", none, wrong(85), 0, none,
-       kUpToUserprogram + "*** Error: Wrong loader response (flash problem?) 85\n\n", 0},
+       test::kOutputUpToUserprogram + "*** Error: Wrong loader response (flash problem?) 85\n\n", 0},
       {"loader late", none, late(9000), 0, none, success, 9000},
       {"loader too late", none, late(11000), 0, none,
-       kUpToUserprogram + "*** Error: No response from loader (flash problem?)\n\n", 9955},
-      {"line refused", none, none, 3, wrong(0x15), kUpToUserprogram + "\n*** Error: Wrong loader response: 21\n\n", 0},
-      {"no line answer", none, none, 6, silence, kUpToUserprogram + ".\n*** Error: Timeout loading user program\n\n",
-       1980},
+       test::kOutputUpToUserprogram + "*** Error: No response from loader (flash problem?)\n\n", 9955},
+      {"line refused", none, none, 3, wrong(0x15),
+       test::kOutputUpToUserprogram + "\n*** Error: Wrong loader response: 21\n\n", 0},
+      {"no line answer", none, none, 6, silence,
+       test::kOutputUpToUserprogram + ".\n*** Error: Timeout loading user program\n\n", 1980},
       {"line answer late", none, none, 4, late(1500), success, 1500},
   };
   for (const auto& c : cases) {
@@ -138,17 +126,19 @@ TEST_F(SerialBootTest, ProgramFileLines) {
     std::size_t linesSent;
   } cases[] = {
       {"empty file", "", "\nDownload successful\n\n", 0},
-      {"LF line ends and an end-of-file mark", longest + "\n" + end + "\n\x1A", "\nDownload successful\n\n", 2},
+      {"LF line ends and an end-of-file mark", longest + "\n" + end + "\n\x1A", "\nDownload successful\n\n",
+       2},
       {"no final line end", longest + "\r\n" + end, "\nDownload successful\n\n", 2},
       {"an empty line", end + "\r\n\r\n" + end + "\r\n", "\n*** Error: File corrupt - missing colon\n\n", 1},
       {"a line without colon", "00000001FF\r\n", "\n*** Error: File corrupt - missing colon\n\n", 0},
-      {"a line of 257 characters", end + "\r\n" + tooLong + "\r\n", "\n*** Error: File corrupt - line too long\n\n", 1},
+      {"a line of 257 characters", end + "\r\n" + tooLong + "\r\n",
+       "\n*** Error: File corrupt - line too long\n\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dalu::test::WriteFile("prog.hex", c.file);
     const BootRun run = Boot();
-    EXPECT_EQ(run.output, kUpToUserprogram + c.outputAfterLoader);
+    EXPECT_EQ(run.output, test::kOutputUpToUserprogram + c.outputAfterLoader);
     EXPECT_EQ(run.exitCode, c.outputAfterLoader.find("*** Error") == std::string::npos ? 0 : 1);
     EXPECT_EQ(target_->AcceptedLines().size(), c.linesSent);
     EXPECT_EQ(target_->RefusedLines(), 0);
@@ -156,9 +146,9 @@ TEST_F(SerialBootTest, ProgramFileLines) {
 }
 
 TEST_F(SerialBootTest, ALoaderLargerThanTheSendRingArrivesWhole) {
-  WriteBootFiles(32, 10000);
+  test::WriteBootFiles(32, 10000, config_);
   const BootRun run = Boot({.bytesPerMs = 1});
-  EXPECT_EQ(run.output, kUpToUserprogram + "..\nDownload successful\n\n");
+  EXPECT_EQ(run.output, test::kOutputUpToUserprogram + "..\nDownload successful\n\n");
   EXPECT_EQ(std::string(target_->Loader().begin(), target_->Loader().end()), test::RawBytes(10000, 2));
   EXPECT_EQ(target_->Image(), hex_.image);
 }
@@ -170,14 +160,15 @@ TEST_F(SerialBootTest, ALineThatStopsTakingBytesEndsTheRun) {
     std::string output;
   } cases[] = {
       {6000, 1000,
-       "Sending Preloader (PRE_LOAD.DAT)\nResponse to NULL character: 197\n*** Error: Timeout sending Preloader\n\n"},
+       "Sending Preloader (PRE_LOAD.DAT)\nResponse to NULL character: 197\n*** Error: Timeout sending "
+       "Preloader\n\n"},
       {32, 1000,
        "Sending Preloader (PRE_LOAD.DAT)\nResponse to NULL character: 197\nSending Loader (LOADER.DAT)\n"
        "*** Error: Timeout sending Loader\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.preloaderSize);
-    WriteBootFiles(c.preloaderSize, 10000);
+    test::WriteBootFiles(c.preloaderSize, 10000, config_);
     const std::int64_t start = rtl::TickNow();
     const BootRun run = Boot({.stallAfter = c.stallAfter});
     EXPECT_EQ(run.output, c.output);

@@ -15,7 +15,7 @@ namespace dalu::bootloader::test {
 class TargetLine : public dos::SerialLine {
 public:
   struct Options {
-    std::int64_t bytesPerMs = 0;  // 0: takes everything at once
+    std::int64_t bytesPerMs = 0;                                       // 0: takes everything at once
     std::size_t stallAfter = std::numeric_limits<std::size_t>::max();  // takes no byte beyond this
   };
 

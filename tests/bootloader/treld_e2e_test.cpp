@@ -2,7 +2,7 @@
 // with COMPORTS.INI pointing the port at it. These runs wait in real time.
 #include <gtest/gtest.h>
 
-#include "tests/bootloader/hex_fixture.h"
+#include "tests/bootloader/boot_fixture.h"
 #include "tests/bootloader/run_program.h"
 #include "tests/sim/bootstrap/pty_bootstrap_server.h"
 #include "tests/support/test_env.h"
@@ -13,19 +13,10 @@ namespace {
 using sim::AnswerFault;
 using sim::Fault;
 
-const std::string kUpToUserprogram =
-    "Sending Preloader (PRE_LOAD.DAT)\n"
-    "Response to NULL character: 197\n"
-    "Sending Loader (LOADER.DAT)\n"
-    "Sending Userprogram (prog.hex)\n";
-
 class TreldEndToEnd : public testing::Test {
 protected:
   void WriteFiles(int hexLines, std::size_t loaderSize) {
-    config_.preloaderSize = 32;
-    config_.loaderSize = loaderSize;
-    dalu::test::WriteFile("PRE_LOAD.DAT", test::RawBytes(32, 1));
-    dalu::test::WriteFile("LOADER.DAT", test::RawBytes(loaderSize, 2));
+    test::WriteBootFiles(32, loaderSize, config_);
     hex_ = test::MakeHexFile(hexLines);
     dalu::test::WriteFile("prog.hex", hex_.text);
   }
@@ -51,7 +42,7 @@ TEST_F(TreldEndToEnd, AHundredLineProgramLoadsIntoTheTargetsMemory) {
     return probe.CurrentLine();
   }();
   const test::ProgramRun run = Boot(1, {"prog.hex"});
-  EXPECT_EQ(run.output, kUpToUserprogram + std::string(25, '.') + "\nDownload successful\n\n");
+  EXPECT_EQ(run.output, test::kOutputUpToUserprogram + std::string(25, '.') + "\nDownload successful\n\n");
   EXPECT_EQ(run.exitCode, 0);
   const sim::BootstrapTarget& target = server_->Target();
   EXPECT_EQ(target.Image(), hex_.image);
@@ -65,7 +56,7 @@ TEST_F(TreldEndToEnd, AHundredLineProgramLoadsIntoTheTargetsMemory) {
 TEST_F(TreldEndToEnd, SecondPortAtARateWithoutItsOwnTermiosConstant) {
   WriteFiles(4, 64);
   const test::ProgramRun run = Boot(2, {"prog.hex", "/C=2", "/B=28800"});
-  EXPECT_EQ(run.output, kUpToUserprogram + ".\nDownload successful\n\n");
+  EXPECT_EQ(run.output, test::kOutputUpToUserprogram + ".\nDownload successful\n\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(server_->Line().baudRate, 28800u);
   EXPECT_EQ(server_->Target().Image(), hex_.image);
@@ -85,7 +76,7 @@ TEST_F(TreldEndToEnd, ALateIdentificationByteIsWaitedFor) {
   WriteFiles(10, 64);
   config_.identificationFault = {Fault::Late, 0, 600};
   const test::ProgramRun run = Boot(1, {"prog.hex"});
-  EXPECT_EQ(run.output, kUpToUserprogram + "..\nDownload successful\n\n");
+  EXPECT_EQ(run.output, test::kOutputUpToUserprogram + "..\nDownload successful\n\n");
   EXPECT_EQ(run.exitCode, 0);
 }
 
@@ -93,7 +84,8 @@ TEST_F(TreldEndToEnd, AWrongLoaderAnswer) {
   WriteFiles(10, 64);
   config_.loaderFault = {Fault::WrongByte, 0x55};
   const test::ProgramRun run = Boot(1, {"prog.hex"});
-  EXPECT_EQ(run.output, kUpToUserprogram + "*** Error: Wrong loader response (flash problem?) 85\n\n");
+  EXPECT_EQ(run.output,
+            test::kOutputUpToUserprogram + "*** Error: Wrong loader response (flash problem?) 85\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(server_->Target().AcceptedLines().empty());
 }
@@ -103,7 +95,7 @@ TEST_F(TreldEndToEnd, ARefusedLineStopsTheDownload) {
   config_.faultyLine = 7;
   config_.lineFault = {Fault::WrongByte, 0x15};
   const test::ProgramRun run = Boot(1, {"prog.hex"});
-  EXPECT_EQ(run.output, kUpToUserprogram + ".\n*** Error: Wrong loader response: 21\n\n");
+  EXPECT_EQ(run.output, test::kOutputUpToUserprogram + ".\n*** Error: Wrong loader response: 21\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(server_->Target().AcceptedLines().size(), 6u);
   EXPECT_EQ(server_->Target().RefusedLines(), 1);

@@ -44,8 +44,9 @@ TEST(TermiosLine, ThePortIsOpenedExclusively) {
 }
 
 TEST(ComPorts, MapFromComportsIniElseTheStandardDevices) {
-  test::WriteFile("comports.ini",
-                  "; test map\n[Other]\nCOM1=/dev/wrong\n[ ports ]\n com2 = /dev/ttyUSB7 \nCOM2=/dev/second\nCOM3=\n");
+  test::WriteFile(
+      "comports.ini",
+      "; test map\n[Other]\nCOM1=/dev/wrong\n[ ports ]\n com2 = /dev/ttyUSB7 \nCOM2=/dev/second\nCOM3=\n");
   EXPECT_EQ(ComPortPath(1), "/dev/ttyS0");
   EXPECT_EQ(ComPortPath(2), "/dev/ttyUSB7");
   EXPECT_EQ(ComPortPath(3), "/dev/ttyS2");

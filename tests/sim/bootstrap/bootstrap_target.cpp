@@ -94,7 +94,8 @@ bool BootstrapTarget::StoreRecord(const std::string& line) {
   const auto word = [data] { return static_cast<std::uint32_t>(data[0] << 8 | data[1]); };
   switch ((*bytes)[3]) {
     case kData:
-      for (std::size_t i = 0; i < count; ++i) image_[base_ + offset + static_cast<std::uint32_t>(i)] = data[i];
+      for (std::size_t i = 0; i < count; ++i)
+        image_[base_ + offset + static_cast<std::uint32_t>(i)] = data[i];
       return true;
     case kEndOfFile: return count == 0;
     case kExtendedSegment:

@@ -1,8 +1,8 @@
-#include "tests/bootloader/hex_fixture.h"
+#include "tests/bootloader/boot_fixture.h"
 
 #include <vector>
 
-#include "tests/sim/bootstrap/bootstrap_target.h"
+#include "tests/support/test_env.h"
 
 namespace dalu::bootloader::test {
 
@@ -28,6 +28,13 @@ std::string RawBytes(std::size_t count, std::uint8_t seed) {
   std::string bytes;
   for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<char>((i * 13 + seed) & 0xFF));
   return bytes;
+}
+
+void WriteBootFiles(std::size_t preloaderSize, std::size_t loaderSize, sim::BootstrapConfig& config) {
+  config.preloaderSize = preloaderSize;
+  config.loaderSize = loaderSize;
+  dalu::test::WriteFile("PRE_LOAD.DAT", RawBytes(preloaderSize, 1));
+  dalu::test::WriteFile("LOADER.DAT", RawBytes(loaderSize, 2));
 }
 
 }  // namespace dalu::bootloader::test
