@@ -111,10 +111,11 @@ bool ComDriver::WaitFor(const std::function<bool()>& ready, const Timer& timer) 
     if (TimerExpired(timer)) return false;
     const std::int64_t pause = MsUntilNextTick();
     if (rtl::Ticks().SkipIdleTime(rtl::TickNow() + pause)) continue;
-    if (line_ != nullptr)
+    if (line_ != nullptr) {
       line_->Wait(!send_.Empty(), pause);
-    else
+    } else {
       ::poll(nullptr, 0, static_cast<int>(pause));
+    }
   }
 }
 
