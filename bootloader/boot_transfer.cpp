@@ -27,6 +27,7 @@ std::filesystem::path ExistingFile(const std::string& name, const std::string& k
 
 bool BootTransfer::SendPreloader(const std::string& fileName) {
   console_.Line("Sending Preloader (" + fileName + ")");
+  std::ifstream preloader(ExistingFile(fileName, "Preloader"), std::ios::binary);
   driver_.FlushReceive();
   if (!SendByte(kNull, "Preloader")) return false;
   const auto answer = AwaitByte(kNullAnswerMs);
@@ -35,13 +36,14 @@ bool BootTransfer::SendPreloader(const std::string& fileName) {
     return false;
   }
   console_.Line("Response to NULL character: " + std::to_string(*answer));
-  return SendRawFile(fileName, "Preloader");
+  return SendRawFile(preloader, fileName, "Preloader");
 }
 
 bool BootTransfer::SendLoader(const std::string& fileName) {
   console_.Line("Sending Loader (" + fileName + ")");
+  std::ifstream loader(ExistingFile(fileName, "Loader"), std::ios::binary);
   driver_.FlushReceive();
-  return SendRawFile(fileName, "Loader");
+  return SendRawFile(loader, fileName, "Loader");
 }
 
 bool BootTransfer::SendUserProgram(const std::string& fileName) {
@@ -66,8 +68,7 @@ bool BootTransfer::SendUserProgram(const std::string& fileName) {
 
 // Byte for byte, without handshake. The ring is only written while it has
 // room, so a file larger than the ring arrives whole.
-bool BootTransfer::SendRawFile(const std::string& fileName, const std::string& kind) {
-  std::ifstream in(ExistingFile(fileName, kind), std::ios::binary);
+bool BootTransfer::SendRawFile(std::ifstream& in, const std::string& fileName, const std::string& kind) {
   std::array<char, 4096> chunk;
   while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
     for (std::streamsize i = 0; i < in.gcount(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,7 @@ public:
   bool SendUserProgram(const std::string& fileName);
 
 private:
-  bool SendRawFile(const std::string& fileName, const std::string& kind);
+  bool SendRawFile(std::ifstream& in, const std::string& fileName, const std::string& kind);
   bool SendByte(std::uint8_t byte, const std::string& kind);
   bool SendProgramLine(const std::string& line);
   std::optional<std::uint8_t> AwaitByte(std::uint32_t timeoutMs);
