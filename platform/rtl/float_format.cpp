@@ -1,5 +1,6 @@
 #include "platform/rtl/float_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@ namespace dalu::rtl {
 namespace {
 
 constexpr int kSignificantDigits = 15;
+constexpr int kMostExponentDigits = 17;
 
 // A finite value as decimal digits: value = 0.digits x 10^point, without
 // leading or trailing zeros (zero has no digits).
@@ -17,18 +19,18 @@ struct Decimal {
   int point = 0;
 };
 
-Decimal ToDecimal(double value) {
+Decimal ToDecimal(double value, int significantDigits = kSignificantDigits) {
   Decimal decimal;
   decimal.negative = std::signbit(value);
   if (value == 0) return decimal;
-  // d.dddddddddddddde+XX, rounded to 15 significant digits.
-  char text[32];
+  // d.ddd...e+XX, rounded to the significant digits.
+  char text[48];
   const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                    std::chars_format::scientific, kSignificantDigits - 1);
+                                    std::chars_format::scientific, significantDigits - 1);
   const std::string_view written(text, static_cast<std::size_t>(result.ptr - text));
   const std::size_t e = written.find('e');
   decimal.digits.push_back(written[0]);
-  decimal.digits.append(written.substr(2, e - 2));
+  if (e > 2) decimal.digits.append(written.substr(2, e - 2));  // no point with one digit
   decimal.point = std::atoi(std::string(written.substr(e + 1)).c_str()) + 1;
   while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
   return decimal;
@@ -175,6 +177,22 @@ std::string FloatToStr(double value) {
   const std::string fraction = FractionDigits(decimal, general);
   return (decimal.negative ? "-" : "") + IntegerDigits(decimal, general) +
          (fraction.empty() ? "" : "." + fraction);
+}
+
+std::string FloatToStrExponent(double value, int precision, int exponentDigits) {
+  if (!std::isfinite(value)) return NotFinite(value);
+  precision = std::clamp(precision, 1, kMostExponentDigits);
+  const Decimal decimal = ToDecimal(value, precision);
+  std::string digits = decimal.digits;
+  digits.resize(static_cast<std::size_t>(precision), '0');
+  const int exponent = decimal.digits.empty() ? 0 : decimal.point - 1;
+  std::string exponentText = std::to_string(std::abs(exponent));
+  const std::size_t least = static_cast<std::size_t>(std::clamp(exponentDigits, 0, 4));
+  if (exponentText.size() < least) exponentText.insert(0, least - exponentText.size(), '0');
+  std::string text = decimal.negative && !decimal.digits.empty() ? "-" : "";
+  text.push_back(digits[0]);
+  if (precision > 1) text.append(".").append(digits.substr(1));
+  return text + (exponent < 0 ? "E-" : "E+") + exponentText;
 }
 
 std::string FormatFloat(std::string_view patternText, double value) {

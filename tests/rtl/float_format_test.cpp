@@ -89,5 +89,17 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits) {
   }
 }
 
+TEST(FloatToStrExponent, SignificantDigitsAndExponentWidth) {
+  EXPECT_EQ(FloatToStrExponent(1234, 7, 4), "1.234000E+0003");
+  EXPECT_EQ(FloatToStrExponent(-1234, 7, 4), "-1.234000E+0003");
+  EXPECT_EQ(FloatToStrExponent(0, 7, 4), "0.000000E+0000");
+  EXPECT_EQ(FloatToStrExponent(0.00125, 7, 4), "1.250000E-0003");
+  EXPECT_EQ(FloatToStrExponent(9.9999999, 7, 4), "1.000000E+0001");
+  EXPECT_EQ(FloatToStrExponent(1.5, 15, 4), "1.50000000000000E+0000");
+  EXPECT_EQ(FloatToStrExponent(-0.5, 15, 4), "-5.00000000000000E-0001");
+  EXPECT_EQ(FloatToStrExponent(1e-300, 3, 2), "1.00E-300");
+  EXPECT_EQ(FloatToStrExponent(12, 1, 0), "1E+1");
+}
+
 }  // namespace
 }  // namespace dalu::rtl
