@@ -28,9 +28,7 @@ bool VirtualTickSource::SkipIdleTime(std::int64_t deadlineMs) {
   return true;
 }
 
-ScopedTickSource::ScopedTickSource(TickSource& source) : previous_(installed) {
-  installed = &source;
-}
+ScopedTickSource::ScopedTickSource(TickSource& source) : previous_(installed) { installed = &source; }
 
 ScopedTickSource::~ScopedTickSource() { installed = previous_; }
 
