@@ -19,7 +19,7 @@ constexpr unsigned kLinesPerDot = 4;
 // so a file that has gone since is an input error.
 std::filesystem::path ExistingFile(const std::string& name, const std::string& kind) {
   const auto path = OpenableFile(name);
-  if (!path) throw rtl::Exception("Can not open " + kind + " file (" + name + ")");
+  if (!path) throw rtl::EInOutError("Can not open " + kind + " file (" + name + ")");
   return *path;
 }
 
@@ -75,7 +75,7 @@ bool BootTransfer::SendRawFile(std::ifstream& in, const std::string& fileName, c
       if (!SendByte(static_cast<std::uint8_t>(chunk[i]), kind)) return false;
     }
   }
-  if (in.bad()) throw rtl::Exception("Can not read " + kind + " file (" + fileName + ")");
+  if (in.bad()) throw rtl::EInOutError("Can not read " + kind + " file (" + fileName + ")");
   return true;
 }
 

@@ -11,14 +11,14 @@ constexpr char kEndOfFileMark = '\x1A';
 
 ProgramFileReader::ProgramFileReader(const std::filesystem::path& path)
     : path_(path), in_(path, std::ios::binary) {
-  if (!in_) throw rtl::Exception("Can not open Program file (" + path.string() + ")");
+  if (!in_) throw rtl::EInOutError("Can not open Program file (" + path.string() + ")");
 }
 
 std::optional<std::string> ProgramFileReader::NextLine() {
   if (ended_) return std::nullopt;
   std::string line;
   if (!std::getline(in_, line)) {
-    if (in_.bad()) throw rtl::Exception("Can not read Program file (" + path_.string() + ")");
+    if (in_.bad()) throw rtl::EInOutError("Can not read Program file (" + path_.string() + ")");
     ended_ = true;
     return std::nullopt;
   }
