@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "platform/rtl/numbers.h"
+
 #include "script/brackets.h"
-#include "script/number_text.h"
 #include "script/sl_error.h"
 #include "script/values.h"
 
@@ -96,8 +97,8 @@ bool TSLNumberScanner::Scan(TSLLookaheadStream& stream) {
   }
   if (!valid) return false;
   auto length = static_cast<std::int32_t>(text.size());
-  if (floating) return Accept(length, MakeRef<TSLDouble>(TextToDouble(text)));
-  return Accept(length, MakeRef<TSLLongint>(TextToLongint(text)));
+  if (floating) return Accept(length, MakeRef<TSLDouble>(rtl::StrToFloat(text)));
+  return Accept(length, MakeRef<TSLLongint>(rtl::StrToInt(text)));
 }
 
 // --- blanks

@@ -1,7 +1,8 @@
 #include "script/values.h"
 
 #include "script/collections.h"
-#include "script/number_text.h"
+#include "platform/rtl/float_format.h"
+#include "platform/rtl/numbers.h"
 
 namespace dalu::script {
 
@@ -19,9 +20,9 @@ void TSLNil::EncodeWithCoder(TSLCoder& coder) const { coder.EncodeNil(); }
 
 TSLLongint* TSLLongint::CreateWithLongint(std::int32_t value) { return MakeAutoreleased<TSLLongint>(value); }
 
-void TSLLongint::SetDouble(double value) { value_ = RoundToLongint(value); }
+void TSLLongint::SetDouble(double value) { value_ = rtl::Round(value); }
 
-void TSLLongint::SetString(const std::string& text) { value_ = TextToLongint(text); }
+void TSLLongint::SetString(const std::string& text) { value_ = rtl::StrToInt(text); }
 
 void TSLLongint::EncodeWithCoder(TSLCoder& coder) const { coder.EncodeLongint(value_); }
 
@@ -34,11 +35,11 @@ bool TSLLongint::IsEqual(const TSLObject& other) const {
 
 TSLDouble* TSLDouble::CreateWithDouble(double value) { return MakeAutoreleased<TSLDouble>(value); }
 
-std::int32_t TSLDouble::GetLongint() const { return TruncToLongint(value_); }
+std::int32_t TSLDouble::GetLongint() const { return rtl::Trunc(value_); }
 
-std::string TSLDouble::GetString() const { return DoubleToText(value_); }
+std::string TSLDouble::GetString() const { return rtl::FloatToStr(value_); }
 
-void TSLDouble::SetString(const std::string& text) { value_ = TextToDouble(text); }
+void TSLDouble::SetString(const std::string& text) { value_ = rtl::StrToFloat(text); }
 
 void TSLDouble::EncodeWithCoder(TSLCoder& coder) const { coder.EncodeDouble(value_); }
 

@@ -247,7 +247,7 @@ struct SlrunResult {
 
 SlrunResult Slrun(const std::string& script) {
   WriteFile("run.sl", script);
-  std::string command = std::string(SLRUN_PATH) + " " + (ProgramDir() / "run.sl").string();
+  std::string command = (dalu::test::BinDir() / "slrun").string() + " " + (ProgramDir() / "run.sl").string();
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];
