@@ -76,6 +76,10 @@ public:
   // The object running now (an execute action may ask).
   TSLObject* RunningObject() const { return running_; }
 
+  // Bounds the number of steps from now on (0: no bound); a run that
+  // exceeds it raises. Tools that run untrusted text use it.
+  void SetStepLimit(std::uint64_t steps) { stepsLeft_ = steps; }
+
 private:
   // One step; false when no object was left.
   bool Step();
@@ -85,6 +89,7 @@ private:
   State state_ = State::New;
   TSLObject* running_ = nullptr;
   bool busy_ = false;
+  std::uint64_t stepsLeft_ = 0;
 };
 
 // Finds the mark of a builder on the operand stack: its position from the
