@@ -44,6 +44,9 @@ TSLArray* TSLArray::CreateProcedure() { return MakeAutoreleased<TSLArray>(true);
 
 void TSLArray::SetCount(int count) {
   if (count < 0) count = 0;
+  // Shrinking drops the last elements as RemoveObjectAtIndex does: each
+  // one's release is left to the pool.
+  while (GetCount() > count) RemoveObjectAtIndex(GetCount() - 1);
   elements_.resize(static_cast<std::size_t>(count));
 }
 
