@@ -177,8 +177,10 @@ std::vector<TSLDictionary::Entry>::iterator TSLDictionary::PlaceFor(const std::s
   auto it = LowerBound(key);
   if (it != entries_.end() && it->key == key) {
     if (!replace) Raise("Object with name '" + name + "' already exists in " + ClassName());
+    LookupGeneration::Advance();
     return it;
   }
+  LookupGeneration::Advance();
   return entries_.insert(it, Entry{name, key, {}});
 }
 
@@ -198,6 +200,7 @@ Ref<TSLObject> TSLDictionary::RemoveObjectWithName(const std::string& name) {
   if (it == entries_.end() || it->key != key) Raise("TSLDictionary error: no object to remove with name " + name);
   Ref<TSLObject> object = std::move(it->object);
   entries_.erase(it);
+  LookupGeneration::Advance();
   if (object) object->Retain(), object->Autorelease();
   return object;
 }

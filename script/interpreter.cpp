@@ -15,6 +15,10 @@ namespace dalu::script {
 
 TSLContext::TSLContext()
     : operands_(MakeRef<TSLStack>()), execution_(MakeRef<TSLStack>()), dictionaries_(MakeRef<TSLStack>()) {
+  // A new context may lie where a freed one lay: no name may take what it
+  // resolved there for this one.
+  LookupGeneration::Advance();
+  dictionaries_->SetHoldsDictionaries();
   auto system = MakeRef<TSLDictionary>();
   RegisterBuiltins(*system);
   dictionaries_->Push(system.get());
@@ -36,8 +40,15 @@ void TSLContext::NotFound(const std::string& part) const {
 
 TSLObject* TSLContext::ResolveName(const TSLName& name) {
   if (name.IsDotted()) return ResolveName(name.Text());
+  std::uint64_t generation = LookupGeneration::Current();
+  if (name.resolvedIn_ == this && name.resolvedGeneration_ == generation) return name.resolved_;
   TSLObject* found = FindInDictionaryStack(name.Key());
   if (!found) NotFound(name.Text());
+  // Valid until a dictionary or the dictionary stack changes: only such a
+  // change can drop the dictionaries' counts of the object.
+  name.resolvedIn_ = this;
+  name.resolvedGeneration_ = generation;
+  name.resolved_ = found;
   return found;
 }
 

@@ -63,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"/x 5 cvx def x", "5"}, ScriptCase{"/x 5 def x cvx x", "5 | 5"},
         ScriptCase{"[ 1 ] cvx exec", "1"}, ScriptCase{"@", "@"}, ScriptCase{"/v 1 def currentdict /v known", "-1"},
         ScriptCase{"currentdict /zz known", "0"}, ScriptCase{"currentdict /v 2 put v", "2"},
-        ScriptCase{"/v 1 def currentdict /v 2 put", "error: Object with name 'v' already exists in TSLDictionary"}));
+        ScriptCase{"/v 1 def currentdict /v 2 put", "error: Object with name 'v' already exists in TSLDictionary"},
+        // A name run again finds what it stands for now.
+        ScriptCase{"/x 1 def 3 { x /x x 1 add def } repeat", "1 | 2 | 3"},
+        ScriptCase{"/v 1 def 2 { v 1 dict begin /v 9 def v end } repeat", "1 | 9 | 1 | 9"},
+        ScriptCase{"/v 1 def 1 dict begin /v 2 def 2 { v currentdict /v undef } repeat end", "2 | 1"},
+        ScriptCase{"/q 1 def 2 { q currentdict /q undef currentdict /q 7 put } repeat", "1 | 7"},
+        ScriptCase{"/x [ 1 ] def 2 { x /x [ 2 ] def } repeat", "[ 1 ] | [ 2 ]"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, Scripts,
