@@ -136,9 +136,9 @@ bool TSLInterpreter::Step() {
     context.OperandStack().Push(std::move(object));
     return true;
   }
-  running_ = object.get();
+  // The reference keeps the object alive while it runs, whatever its action
+  // does to the stacks that hold it.
   object->OnExecute(*this);
-  running_ = nullptr;
   return true;
 }
 

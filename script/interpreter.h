@@ -73,9 +73,6 @@ public:
   // Empties the execution stack; new again.
   void Reset();
 
-  // The object running now (an execute action may ask).
-  TSLObject* RunningObject() const { return running_; }
-
   // Bounds the number of steps from now on (0: no bound); a run that
   // exceeds it raises. Tools that run untrusted text use it.
   void SetStepLimit(std::uint64_t steps) { stepsLeft_ = steps; }
@@ -87,7 +84,6 @@ private:
 
   Ref<TSLContext> context_;
   State state_ = State::New;
-  TSLObject* running_ = nullptr;
   bool busy_ = false;
   std::uint64_t stepsLeft_ = 0;
 };
