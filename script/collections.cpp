@@ -102,6 +102,11 @@ void TSLArray::EncodeWithCoder(TSLCoder& coder) const {
   procedure_ ? coder.EndProcedure() : coder.EndArray();
 }
 
+bool IsProcedureArray(const TSLObject* object) {
+  const auto* array = As<TSLArray>(object);
+  return array && array->IsProcedure();
+}
+
 // --- TSLNamedCollection
 
 void TSLNamedCollection::SetCount(int) { Raise(std::string(ClassName()) + " error: count property is readonly"); }

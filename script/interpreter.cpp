@@ -1,7 +1,6 @@
 #include "script/interpreter.h"
 
 #include "script/brackets.h"
-#include "script/builtins.h"
 #include "script/class_check.h"
 #include "script/procedures.h"
 #include "script/records.h"
@@ -196,11 +195,6 @@ void TSLName::ExecuteName(TSLInterpreter& interpreter) {
   } else {
     context.OperandStack().Push(found);
   }
-}
-
-bool IsProcedureArray(const TSLObject* object) {
-  const auto* array = As<TSLArray>(object);
-  return array && array->IsProcedure();
 }
 
 // --- brackets

@@ -30,6 +30,9 @@ public:
   // later parts up inside TSLClass objects.
   TSLObject* ResolveName(const std::string& text);
   TSLObject* ResolveName(const TSLName& name);
+  // Adds the 37 built-in procedures under their names in their order, then
+  // the constants true (-1) and false (0).
+  static void RegisterBuiltins(TSLDictionary& dictionary);
   // The next object of the topmost tokenizer, or none.
   Ref<TSLObject> NextObject();
   void PushTokenizer(TSLTokenizer* tokenizer) { execution_->Push(tokenizer); }

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "script/builtins.h"
 #include "script/interpreter.h"
 #include "script/object_text.h"
 #include "script/procedures.h"
@@ -253,7 +252,7 @@ TEST(Procedures, DispatchTableLimitsAndDefaults) {
 
 TEST(Procedures, BuiltinsAndTheirClasses) {
   auto dictionary = MakeRef<TSLDictionary>();
-  RegisterBuiltins(*dictionary);
+  TSLContext::RegisterBuiltins(*dictionary);
   EXPECT_EQ(dictionary->GetCount(), 39);
   const std::pair<const char*, const char*> classes[] = {
       {"add", "TSLAddProcedure"},   {"currentdict", "TSLCurrentdictProcedure"}, {"ifelse", "TSLIfElseProcedure"},

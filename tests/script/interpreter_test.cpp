@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"pop 5 pop", ""}, ScriptCase{"1 2 3 2 index", "1 | 2 | 3 | 1"}, ScriptCase{"7 0 index", "7 | 7"},
         ScriptCase{"7 1 index", "7 | error: TSLStack error: no object to fetch at position -1"},
         ScriptCase{"7 -1 index", "7 | error: TSLStack error: no object to fetch at position 1"},
+        ScriptCase{"-2147483648 index", "error: TSLStack error: no object to fetch at position 2147483648"},
         ScriptCase{"@ dup", "@ | error: TSLNil error: CopyObject method not implemented"},
         ScriptCase{"@ @ eq", "error: TSLNil error: IsEqual method not implemented"},
         ScriptCase{"[ 1 2 ] dup 0 9 put", "[ 1 2 ]"}, ScriptCase{"[ 1 2 ] dup 0 9 put 0 get", "1"},
