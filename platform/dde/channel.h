@@ -56,6 +56,7 @@ private:
   std::string output_;
   bool open_ = true;
   bool closeAfterWrite_ = false;
+  bool writeBroken_ = false;
   std::unique_ptr<QSocketNotifier> readNotifier_;
   std::unique_ptr<QSocketNotifier> writeNotifier_;
 };

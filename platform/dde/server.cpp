@@ -142,8 +142,8 @@ void ServerConnection::Received(Message&& message) {
     }
     topic = found;
     found->Attach(self);
-    channel->Send(MessageType::Connected);
     Enqueue(EventKind::Open);
+    channel->Send(MessageType::Connected);
     return;
   }
   if (message.type != MessageType::Execute) {
