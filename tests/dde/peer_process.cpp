@@ -13,6 +13,7 @@ namespace dalu::test {
 PeerProcess::PeerProcess(const std::vector<std::string>& commands) : process_(std::make_unique<QProcess>()) {
   QStringList arguments{"--stdin"};
   for (const std::string& command : commands) arguments << QString::fromStdString(command);
+  commandCount_ = commands.size();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, [this] { ReadReports(); });
   process_->start(QString::fromStdString((rtl::ExecutableDir() / "dde_peer").string()), arguments);
@@ -26,6 +27,7 @@ PeerProcess::~PeerProcess() {
 }
 
 void PeerProcess::Send(const std::string& command) {
+  ++commandCount_;
   process_->write((command + "\n").c_str());
 }
 
@@ -60,12 +62,26 @@ std::optional<std::string> PeerProcess::WaitForReport(std::string_view prefix, s
   return Take([&](const std::string& report) { return report.starts_with(prefix); }, timeoutMs);
 }
 
+// Every command is answered by exactly one "ok" or "error" report, in the
+// order of the commands.
 std::string PeerProcess::Run(const std::string& command, std::int64_t timeoutMs) {
+  const std::size_t index = commandCount_;
   Send(command);
-  const auto isAnswer = [](const std::string& report) {
-    return report.starts_with("ok") || report.starts_with("error");
-  };
-  return Take(isAnswer, timeoutMs).value_or("timeout");
+  std::optional<std::string> answer;
+  forms::PumpFor(
+      [&] {
+        std::size_t answers = 0;
+        for (const std::string& report : reports_) {
+          if (!report.starts_with("ok") && !report.starts_with("error")) continue;
+          if (answers++ == index) {
+            answer = report;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeoutMs);
+  return answer.value_or("timeout");
 }
 
 std::int64_t PeerProcess::Pid() const { return process_->processId(); }

@@ -28,7 +28,8 @@ public:
   // The first report not taken yet that starts with `prefix` (it is taken),
   // waiting up to `timeoutMs` for it.
   std::optional<std::string> WaitForReport(std::string_view prefix, std::int64_t timeoutMs = 10'000);
-  // Sends a command and waits for its "ok" or "error" report.
+  // Sends a command and waits for its own "ok" or "error" report (also when
+  // WaitForReport took it).
   std::string Run(const std::string& command, std::int64_t timeoutMs = 10'000);
   // Every report so far, taken or not.
   const std::vector<std::string>& Reports() const { return reports_; }
@@ -45,6 +46,7 @@ private:
   std::string pending_;
   std::vector<std::string> reports_;
   std::vector<bool> taken_;
+  std::size_t commandCount_ = 0;
 };
 
 }  // namespace dalu::test
