@@ -12,6 +12,7 @@
 #include "platform/dde/wire.h"
 #include "platform/forms/exception_barrier.h"
 #include "platform/forms/message_pump.h"
+#include "platform/rtl/tick_source.h"
 
 namespace dalu::dde {
 namespace {
@@ -203,6 +204,19 @@ TEST_F(ConversationTest, FloodBeyondTheQueueIsAnsweredBusy) {
   ASSERT_TRUE(WaitForAnswer(client));
   EXPECT_EQ(client.LastAnswer(), ExecuteAnswer::Busy);
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "execute queued"), 64);
+}
+
+// Tests of the programs run their long time-outs on a virtual clock; a link
+// within one process still opens and gets its answers there.
+TEST_F(ConversationTest, WorksUnderAVirtualClock) {
+  rtl::VirtualTickSource clock;
+  rtl::ScopedTickSource installed(clock);
+  ClientConversation client;
+  Connect(client);
+  ASSERT_TRUE(client.ExecuteMacro("virtual", true));
+  EXPECT_TRUE(forms::PumpFor([&] { return !client.AwaitingAnswer(); }, 20'000));
+  EXPECT_EQ(client.LastAnswer(), ExecuteAnswer::Ack);
+  EXPECT_EQ(log_.back(), "execute virtual");
 }
 
 TEST_F(ConversationTest, ServiceGoneEndsItsConversations) {
