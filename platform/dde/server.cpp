@@ -74,7 +74,8 @@ public:
     std::string text;
   };
 
-  ServerConnection(ConversationId id, std::weak_ptr<ServiceState> service) : id(id), service(std::move(service)) {}
+  ServerConnection(ConversationId id, std::weak_ptr<ServiceState> service)
+      : id(id), service(std::move(service)) {}
   void Start(int fd);
   void Received(Message&& message);
   void Ended();
@@ -106,8 +107,8 @@ ConversationId NextConversationId() {
 bool PeerIsSameUser(int fd) {
   ucred credentials{};
   socklen_t size = sizeof(credentials);
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && size == sizeof(credentials) &&
-         credentials.uid == geteuid();
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+         size == sizeof(credentials) && credentials.uid == geteuid();
 }
 
 }  // namespace
@@ -134,7 +135,8 @@ void ServerConnection::Received(Message&& message) {
     }
     named = true;
     auto owner = service.lock();
-    std::shared_ptr<TopicState> found = owner && IsValidTopic(message.payload) ? owner->FindTopic(message.payload) : nullptr;
+    std::shared_ptr<TopicState> found =
+        owner && IsValidTopic(message.payload) ? owner->FindTopic(message.payload) : nullptr;
     auto self = shared_from_this();
     if (owner) owner->Forget(this);
     if (!found) {
@@ -236,7 +238,9 @@ void ServerConnection::Shut() {
 
 // --- TopicState
 
-void TopicState::Attach(const std::shared_ptr<ServerConnection>& connection) { connections.push_back(connection); }
+void TopicState::Attach(const std::shared_ptr<ServerConnection>& connection) {
+  connections.push_back(connection);
+}
 
 void TopicState::Detach(const ServerConnection* connection) {
   std::erase_if(connections, [&](const auto& open) { return open.get() == connection; });
@@ -255,7 +259,8 @@ ServiceState::~ServiceState() {
   if (listenFd >= 0) {
     // Remove the socket only while it is still ours.
     struct stat info {};
-    if (lstat(socketPath.c_str(), &info) == 0 && info.st_ino == socketInode) ::unlink(socketPath.c_str());
+    if (lstat(socketPath.c_str(), &info) == 0 && info.st_ino == socketInode)
+      ::unlink(socketPath.c_str());
     ::close(listenFd);
   }
   for (const auto& connection : unnamed) connection->Shut();
@@ -352,11 +357,17 @@ void ServerConversation::SetTopic(std::string_view topic) {
 
 const std::string& ServerConversation::Topic() const { return state_->topic; }
 
-void ServerConversation::SetOnOpen(ConversationEvent handler) { state_->onOpen = std::move(handler); }
+void ServerConversation::SetOnOpen(ConversationEvent handler) {
+  state_->onOpen = std::move(handler);
+}
 
-void ServerConversation::SetOnClose(ConversationEvent handler) { state_->onClose = std::move(handler); }
+void ServerConversation::SetOnClose(ConversationEvent handler) {
+  state_->onClose = std::move(handler);
+}
 
-void ServerConversation::SetOnExecuteMacro(ExecuteEvent handler) { state_->onExecute = std::move(handler); }
+void ServerConversation::SetOnExecuteMacro(ExecuteEvent handler) {
+  state_->onExecute = std::move(handler);
+}
 
 std::vector<ConversationId> ServerConversation::Conversations() const {
   std::vector<ConversationId> ids;

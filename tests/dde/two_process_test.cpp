@@ -26,7 +26,8 @@ constexpr std::int64_t kWaitMs = 10'000;
 
 // The peer offering service PEER with topic ANNOUNCE.
 std::unique_ptr<test::PeerProcess> PeerService() {
-  auto peer = std::make_unique<test::PeerProcess>(std::vector<std::string>{"register peer", "topic ANNOUNCE"});
+  auto peer = std::make_unique<test::PeerProcess>(
+      std::vector<std::string>{"register peer", "topic ANNOUNCE"});
   EXPECT_TRUE(peer->WaitForReport("ok topic ANNOUNCE")) << "the peer did not come up";
   return peer;
 }
@@ -128,7 +129,8 @@ TEST(TwoProcesses, ServerCloseReachesTheClientProcess) {
 // second; the connect starts it and waits for it.
 TEST(TwoProcesses, ConnectStartsAProgramThatRegistersLate) {
   const auto pidFile = test::TestRoot() / "late.pid";
-  const std::string script = "pidfile " + pidFile.string() + ";lifetime 30000;sleep 1000;register LATE;topic ANNOUNCE";
+  const std::string script =
+      "pidfile " + pidFile.string() + ";lifetime 30000;sleep 1000;register LATE;topic ANNOUNCE";
   setenv("DDE_PEER_SCRIPT", script.c_str(), 1);
   ClientConversation client;
   ASSERT_TRUE(client.SetLink("LATE", "ANNOUNCE"));
