@@ -223,9 +223,11 @@ bool ClientConversation::SetLink(std::string_view service, std::string_view topi
     state_->lastError = "Invalid DDE topic name \"" + std::string(topic) + "\"";
     return false;
   }
-  state_->Close(true);
-  state_->service = *canonical;
-  state_->topic = topic;
+  // The close handler may end this object: nothing touches it afterwards.
+  const std::shared_ptr<ClientLinkState> state = state_;
+  state->service = *canonical;
+  state->topic = topic;
+  state->Close(true);
   return true;
 }
 
@@ -242,7 +244,10 @@ bool ClientConversation::OpenLink() {
   return state->Open();
 }
 
-void ClientConversation::CloseLink() { state_->Close(true); }
+void ClientConversation::CloseLink() {
+  const std::shared_ptr<ClientLinkState> state = state_;
+  state->Close(true);
+}
 
 bool ClientConversation::IsOpen() const { return state_->phase == ClientLinkState::Phase::Open; }
 

@@ -41,6 +41,7 @@ public:
 
   void Attach(const std::shared_ptr<ServerConnection>& connection);
   void Detach(const ServerConnection* connection);
+  void Close(ConversationId id);
   void CloseAllSilently();
 };
 
@@ -246,6 +247,16 @@ void TopicState::Detach(const ServerConnection* connection) {
   std::erase_if(connections, [&](const auto& open) { return open.get() == connection; });
 }
 
+void TopicState::Close(ConversationId id) {
+  const auto found = std::find_if(connections.begin(), connections.end(),
+                                  [&](const auto& connection) { return connection->id == id; });
+  if (found == connections.end()) return;
+  const std::shared_ptr<ServerConnection> connection = *found;
+  connections.erase(found);
+  connection->Shut();
+  if (auto handler = onClose) forms::Guarded([&] { handler(id); });
+}
+
 void TopicState::CloseAllSilently() {
   const auto closing = std::move(connections);
   connections.clear();
@@ -375,18 +386,16 @@ std::vector<ConversationId> ServerConversation::Conversations() const {
   return ids;
 }
 
+// A close handler may end the ServerConversation: the closing works on the
+// shared state only, whose handlers the destructor has cleared by then.
 void ServerConversation::Close(ConversationId id) {
-  const auto found = std::find_if(state_->connections.begin(), state_->connections.end(),
-                                  [&](const auto& connection) { return connection->id == id; });
-  if (found == state_->connections.end()) return;
-  const std::shared_ptr<ServerConnection> connection = *found;
-  state_->connections.erase(found);
-  connection->Shut();
-  if (auto handler = state_->onClose) forms::Guarded([&] { handler(id); });
+  const std::shared_ptr<TopicState> state = state_;
+  state->Close(id);
 }
 
 void ServerConversation::CloseAll() {
-  for (const ConversationId id : Conversations()) Close(id);
+  const std::shared_ptr<TopicState> state = state_;
+  for (const ConversationId id : Conversations()) state->Close(id);
 }
 
 }  // namespace dalu::dde

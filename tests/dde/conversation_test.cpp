@@ -233,6 +233,20 @@ TEST_F(ConversationTest, ServiceGoneEndsItsConversations) {
   EXPECT_TRUE(forms::PumpFor([&] { return closed; }, kWaitMs));
 }
 
+// Handlers may end the very object whose event they handle.
+TEST_F(ConversationTest, CloseHandlersMayDestroyTheirConversation) {
+  auto topic = std::make_unique<ServerConversation>(service_, "Doomed");
+  topic->SetOnClose([&](ConversationId) { topic.reset(); });
+  auto client = std::make_unique<ClientConversation>();
+  client->SetOnClose([&] { client.reset(); });
+  ASSERT_TRUE(client->SetLink("TESTSERV", "Doomed"));
+  ASSERT_TRUE(client->OpenLink());
+  ASSERT_TRUE(forms::PumpFor([&] { return topic->HasConversation(); }, kWaitMs));
+  topic->CloseAll();
+  EXPECT_FALSE(topic);
+  EXPECT_TRUE(forms::PumpFor([&] { return !client; }, kWaitMs));
+}
+
 // --- Raw sockets that break the contract.
 
 int RawConnect(const std::string& service) {
