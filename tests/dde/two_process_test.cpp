@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/dde/client.h"
+#include "platform/dde/dde_error.h"
 #include "platform/dde/server.h"
 #include "platform/dde/wire.h"
 #include "platform/forms/message_pump.h"
@@ -96,6 +97,25 @@ TEST(TwoProcesses, KilledServerProcessClosesTheClientsConversation) {
   peer->Kill();
   EXPECT_TRUE(forms::PumpFor([&] { return closed; }, kWaitMs));
   EXPECT_FALSE(client.IsOpen());
+}
+
+TEST(TwoProcesses, ServiceOfAKilledProcessIsRegisteredAgain) {
+  auto peer = PeerService();
+  peer->Kill();
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("DALU_DDE_DIR")) / "PEER"));
+  Service again("Peer");
+  ServerConversation topic(again, "ANNOUNCE");
+  ClientConversation client;
+  ASSERT_TRUE(client.SetLink("PEER", "ANNOUNCE"));
+  EXPECT_TRUE(client.OpenLink()) << client.LastError();
+}
+
+TEST(TwoProcesses, LiveServiceOfAnotherProcessIsNotTakenOver) {
+  auto peer = PeerService();
+  EXPECT_THROW(Service("PEER"), DdeError);
+  ClientConversation client;
+  ASSERT_TRUE(client.SetLink("PEER", "ANNOUNCE"));
+  EXPECT_TRUE(client.OpenLink()) << client.LastError();
 }
 
 TEST(TwoProcesses, KilledClientProcessClosesTheServersConversation) {
