@@ -128,6 +128,7 @@ TEST(CanCard, EntryPointsBeforeBoardInitialisationFail) {
   std::uint8_t record[kCanRecordSize];
   EXPECT_NE(CANPC_initialize_chip(1, 1, 8, 7, 0), 0);
   EXPECT_NE(CANPC_send_data(0x406, 0, 1, &byte), 0);
+  EXPECT_EQ(CANPC_read_ac(record), 0);
 }
 
 TEST(CanCard, UnknownPluginFailsTheChannelInitialisation) {
