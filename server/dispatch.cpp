@@ -1,128 +1,114 @@
 #include "server/dispatch.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <optional>
+#include <vector>
 
+#include "devicelink/device_codes.h"
+#include "platform/rtl/exception.h"
 #include "server/fields.h"
-#include "server/result_codes.h"
 
 namespace dalu::server {
+
+using namespace devicelink;
+
 namespace {
 
 constexpr std::size_t kMaxText = 255;
-constexpr std::size_t kBytesPerDataLine = 127;
-constexpr std::int64_t kMaxBlockCount = 65535;
+constexpr std::int32_t kMaxBlockCount = 65535;
+constexpr std::uint8_t kServicesReadingArguments[] = {svcCommand,         svcReadValue,    svcWriteValue,
+                                                      svcWriteFlashValue, svcStartProgram, svcEraseSector,
+                                                      svcPutStreamWord,   svcReadBlock};
 
-// A telegram field as a 32-bit value: one to eight hexadecimal digits,
-// eight digits read as the two's-complement pattern.
-std::optional<std::int32_t> ParseHex(const std::string& text) {
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char digit : text) {
-    int nibble;
-    if (digit >= '0' && digit <= '9') nibble = digit - '0';
-    else if (digit >= 'A' && digit <= 'F') nibble = digit - 'A' + 10;
-    else if (digit >= 'a' && digit <= 'f') nibble = digit - 'a' + 10;
-    else return std::nullopt;
-    value = value << 4 | static_cast<std::uint32_t>(nibble);
-  }
-  return static_cast<std::int32_t>(value);
-}
-
-std::string Hex(std::uint32_t value, int width) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%0*X", width, value);
-  return text;
-}
-
-// A request whose numeric fields cannot be read.
+// A request that the server cannot read.
 struct HeaderError {};
 
-std::int32_t Number(const std::string& text) {
-  const std::optional<std::int32_t> value = ParseHex(text);
-  if (!value) throw HeaderError{};
-  return *value;
+bool ReadsArguments(std::int32_t service) {
+  return std::ranges::find(kServicesReadingArguments, service) != std::end(kServicesReadingArguments);
 }
 
-std::uint8_t ReadBlockInto(TAbstractDevice& table, std::uint8_t node, TelegramLines& telegram) {
-  const std::int32_t address = Number(GetField(telegram[4], 1, ','));
-  const std::int32_t count = Number(GetField(telegram[4], 2, ','));
-  if (count < 0 || count > kMaxBlockCount) return resAddressParameterError;
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count));
-  const std::uint8_t result = table.ReadBlock(node, address, buffer);
-  if (result != resOk) return result;
-  telegram.resize(5);
-  for (std::size_t i = 0; i < buffer.size(); ++i) {
-    if (i % kBytesPerDataLine == 0) telegram.emplace_back();
-    telegram.back() += Hex(buffer[i], 2);
-  }
-  return result;
-}
+class Request {
+public:
+  Request(TAbstractDevice& table, TelegramLines& telegram) : table_(table), telegram_(telegram) {}
 
-// Runs the service and answers line 4 of the reply. A service that reads
-// line 4 of a telegram that has none is a header error.
-std::string Execute(TAbstractDevice& table, TelegramLines& telegram, bool hasArguments) {
-  const std::int32_t service = Number(telegram[0]);
-  const auto node = static_cast<std::uint8_t>(Number(telegram[1]) & 0xFF);
-  static constexpr std::int32_t kReadsArguments[] = {0x02, 0x10, 0x11, 0x12, 0x20, 0x31, 0x41, 0x80};
-  if (!hasArguments && std::ranges::find(kReadsArguments, service) != std::end(kReadsArguments)) {
-    throw HeaderError{};
+  void Run() {
+    const bool hasArguments = telegram_.size() > kArgumentLine;
+    std::int32_t service = 0;
+    try {
+      service = ReadHex(telegram_[kServiceLine]);
+      node_ = static_cast<std::uint8_t>(ReadHex(telegram_[kNodeLine]) & 0xFF);
+      if (!hasArguments && ReadsArguments(service)) throw HeaderError{};
+      if (!hasArguments) telegram_.resize(kRequestLineCount);
+      arguments_ = telegram_[kArgumentLine];
+      Execute(service);
+    } catch (const rtl::EConvertError&) {
+      SetResult(telegram_, resProtocolHeaderError);
+    } catch (const HeaderError&) {
+      SetResult(telegram_, resProtocolHeaderError);
+    }
   }
-  const std::string& arguments = telegram[4];
-  auto field = [&](int n) { return Number(GetField(arguments, n, ',')); };
-  auto withText = [](std::uint8_t result, const std::string& text) {
-    return result == resOk ? Hex(result, 2) + "," + text : Hex(result, 2);
-  };
-  switch (service) {
-    case 0x01: {
-      std::string name;
-      return withText(table.GetDeviceName(node, name, kMaxText), name);
+
+private:
+  std::int32_t Field(int n) const { return ReadHex(GetField(arguments_, n, ',')); }
+
+  void Execute(std::int32_t service) {
+    switch (service) {
+      case svcGetDeviceName: {
+        std::string name;
+        const std::uint8_t result = table_.GetDeviceName(node_, name, kMaxText);
+        return SetResult(telegram_, result, name);
+      }
+      case svcCommand: {
+        std::string answer;
+        const std::uint8_t result = table_.ExecuteCommand(node_, arguments_, answer, kMaxText);
+        return SetResult(telegram_, result, answer);
+      }
+      case svcReadValue: {
+        std::int32_t value = 0;
+        const std::uint8_t result = table_.ReadValue(node_, ReadHex(arguments_), value);
+        return SetResult(telegram_, result, HexValue(value));
+      }
+      case svcWriteValue: {
+        const std::int32_t address = Field(1);
+        return SetResult(telegram_, table_.WriteValue(node_, address, Field(2)));
+      }
+      case svcWriteFlashValue: {
+        const std::int32_t address = Field(1);
+        return SetResult(telegram_, table_.WriteFlashValue(node_, address, Field(2)));
+      }
+      case svcStartProgram: return SetResult(telegram_, table_.StartProgram(node_, Field(1)));
+      case svcStopProgram: return SetResult(telegram_, table_.StopProgram(node_));
+      case svcResetDevice: return SetResult(telegram_, table_.ResetDevice(node_));
+      case svcEraseSector: return SetResult(telegram_, table_.EraseSector(node_, Field(1)));
+      // Every stream is a flash stream of 16-bit words, whatever the client asked.
+      case svcBeginStream: return SetResult(telegram_, table_.BeginStream(node_, true, 1));
+      case svcPutStreamWord: {
+        const std::int32_t address = Field(1);
+        return SetResult(telegram_, table_.PutStreamWord(node_, address, Field(2)));
+      }
+      case svcEndStream: return SetResult(telegram_, table_.EndStream(node_));
+      case svcReadBlock: return ReadBlock();
+      default: return SetResult(telegram_, resServerServiceNotSupported);
     }
-    case 0x02: {
-      std::string answer;
-      return withText(table.ExecuteCommand(node, arguments, answer, kMaxText), answer);
-    }
-    case 0x10: {
-      std::int32_t value = 0;
-      const std::uint8_t result = table.ReadValue(node, Number(arguments), value);
-      return withText(result, Hex(static_cast<std::uint32_t>(value), 1));
-    }
-    case 0x11: {
-      const std::int32_t address = field(1);
-      return Hex(table.WriteValue(node, address, field(2)), 2);
-    }
-    case 0x12: {
-      const std::int32_t address = field(1);
-      return Hex(table.WriteFlashValue(node, address, field(2)), 2);
-    }
-    case 0x20: return Hex(table.StartProgram(node, field(1)), 2);
-    case 0x21: return Hex(table.StopProgram(node), 2);
-    case 0x22: return Hex(table.ResetDevice(node), 2);
-    case 0x31: return Hex(table.EraseSector(node, field(1)), 2);
-    case 0x40: return Hex(table.BeginStream(node, true, 1), 2);
-    case 0x41: {
-      const std::int32_t address = field(1);
-      return Hex(table.PutStreamWord(node, address, field(2)), 2);
-    }
-    case 0x42: return Hex(table.EndStream(node), 2);
-    case 0x80: return Hex(ReadBlockInto(table, node, telegram), 2);
-    default: return Hex(resServerServiceNotSupported, 2);
   }
-}
+
+  void ReadBlock() {
+    const std::int32_t address = Field(1);
+    const std::int32_t count = Field(2);
+    if (count < 0 || count > kMaxBlockCount) return SetResult(telegram_, resAddressParameterError);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count));
+    const std::uint8_t result = table_.ReadBlock(node_, address, buffer);
+    SetResult(telegram_, result);
+    if (result == resOk) SetBlockData(telegram_, buffer);
+  }
+
+  TAbstractDevice& table_;
+  TelegramLines& telegram_;
+  std::uint8_t node_ = 0;
+  std::string arguments_;
+};
 
 }  // namespace
 
-void DispatchTelegram(TAbstractDevice& table, TelegramLines& telegram) {
-  const bool hasArguments = telegram.size() >= 5;
-  if (!hasArguments) telegram.resize(5);
-  std::string reply;
-  try {
-    reply = Execute(table, telegram, hasArguments);
-  } catch (const HeaderError&) {
-    reply = Hex(resProtocolHeaderError, 2);
-  }
-  telegram[4] = reply;
-}
+void DispatchTelegram(TAbstractDevice& table, TelegramLines& telegram) { Request(table, telegram).Run(); }
 
 }  // namespace dalu::server

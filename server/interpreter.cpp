@@ -1,11 +1,14 @@
 #include "server/interpreter.h"
 
-#include <fstream>
-
+#include "devicelink/device_codes.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/program_dir.h"
-#include "server/result_codes.h"
+#include "platform/rtl/text_file.h"
 
 namespace dalu::server {
+
+using namespace devicelink;
+
 namespace {
 
 constexpr char kScriptName[] = "DALUSERV.CNF";
@@ -24,14 +27,19 @@ void TDaluInterpreter::RunStartupScript() {
   const std::filesystem::path path = rtl::ProgramFile(kScriptName);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
-  std::ifstream script(path, std::ios::binary);
-  std::string line;
-  while (script && std::getline(script, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    SetLine(line);
-    if (!line_.empty() && line_.front() != ';') ExecuteLine();
+  try {
+    if (!std::filesystem::is_regular_file(path, error)) throw rtl::EInOutError("\"" + path.string() + "\" is not a file");
+    rtl::TextFileReader script(path);
+    std::string line;
+    while (script.ReadLine(line)) {
+      SetLine(line);
+      if (!line_.empty() && line_.front() != ';') ExecuteLine();
+    }
+  } catch (const rtl::Exception& failure) {
+    // The server starts all the same; the ports of the script stay closed
+    // until a client opens them.
+    if (OnReport) OnReport("Start-up script not read: " + failure.Message());
   }
-  if (!script.eof() && OnReport) OnReport("cannot read " + path.string());
 }
 
 std::uint8_t TDaluInterpreter::ExecuteLine() {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "server/abstract_device.h"
+#include "server/server_device.h"
 
 namespace dalu::server {
 

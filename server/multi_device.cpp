@@ -1,6 +1,10 @@
 #include "server/multi_device.h"
 
+#include "devicelink/device_codes.h"
+
 namespace dalu::server {
+
+using namespace devicelink;
 
 void TMultiDevice::Install(std::uint8_t address, std::uint8_t subAddress, TAbstractDevice* device) {
   devices_[address] = device;

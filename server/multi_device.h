@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "server/abstract_device.h"
+#include "server/server_device.h"
 
 namespace dalu::server {
 

@@ -113,8 +113,8 @@ TEST(TDaluInterpreter, OtherServicesKeepTheDefaults) {
   EXPECT_EQ(interpreter.ReadValue(0, 0x100, value), 0x34);
   EXPECT_EQ(value, 0);
   std::string name;
-  EXPECT_EQ(interpreter.GetDeviceName(0, name, 3), 0x34);
-  EXPECT_EQ(name, "unk");
+  EXPECT_EQ(interpreter.GetDeviceName(0, name, 255), 0x34);
+  EXPECT_EQ(name, "unknown");
 }
 
 TEST(StartupScript, RunsEveryLineThatIsNotACommentAndIgnoresResults) {

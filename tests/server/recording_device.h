@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "server/abstract_device.h"
+#include "server/server_device.h"
 
 namespace dalu::server::test {
 
