@@ -9,7 +9,7 @@ namespace dalu::rtl {
 namespace {
 
 constexpr int kSignificantDigits = 15;
-constexpr int kMostExponentDigits = 17;
+constexpr int kMostSignificantDigits = 17;
 
 // A finite value as decimal digits: value = 0.digits x 10^point, without
 // leading or trailing zeros (zero has no digits).
@@ -97,7 +97,8 @@ struct Pattern {
 
 bool IsNumberChar(char c) { return c == '0' || c == '#' || c == '.' || c == ','; }
 
-// Copies literal text up to the first digit place, unquoting '...' and "...".
+// Copies literal text from `i` (up to the first digit place when
+// `stopAtNumber`, else to the end), unquoting '...' and "...".
 std::size_t ReadLiteral(std::string_view pattern, std::size_t i, std::string& out,
                         bool stopAtNumber) {
   while (i < pattern.size()) {
@@ -181,7 +182,7 @@ std::string FloatToStr(double value) {
 
 std::string FloatToStrExponent(double value, int precision, int exponentDigits) {
   if (!std::isfinite(value)) return NotFinite(value);
-  precision = std::clamp(precision, 1, kMostExponentDigits);
+  precision = std::clamp(precision, 1, kMostSignificantDigits);
   const Decimal decimal = ToDecimal(value, precision);
   std::string digits = decimal.digits;
   digits.resize(static_cast<std::size_t>(precision), '0');
@@ -197,6 +198,7 @@ std::string FloatToStrExponent(double value, int precision, int exponentDigits) 
 
 std::string FormatFloat(std::string_view patternText, double value) {
   if (!std::isfinite(value)) return NotFinite(value);
+  if (patternText.empty()) return FloatToStr(value);
   const Pattern pattern = ParsePattern(patternText);
   Decimal decimal = ToDecimal(value);
   RoundDecimal(decimal, pattern.number.mostDecimals);

@@ -24,6 +24,7 @@ std::string FloatToStrExponent(double value, int precision, int exponentDigits);
 // "0.00" gives 5 as "5.00"; "#0.0##" gives 0.25 as "0.25". The value is taken
 // to 15 significant digits and rounded to the pattern's decimals with halves
 // away from zero (2.675 with "0.00" gives "2.68", -0.5 with "0" gives "-1").
+// An empty pattern gives FloatToStr.
 std::string FormatFloat(std::string_view pattern, double value);
 
 }  // namespace dalu::rtl

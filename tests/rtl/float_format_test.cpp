@@ -39,7 +39,7 @@ const PatternCase kShownValues[] = {
     PatternCase{"#,##0.00", 1234567.891, "1,234,567.89"}, PatternCase{"#,##0", 999, "999"},
     // Literal text around the digits.
     PatternCase{"0.00V", 5, "5.00V"}, PatternCase{"'x='0", 5, "x=5"},
-    PatternCase{"0.0 \"ms\"", 1.25, "1.3 ms"},
+    PatternCase{"0.0 \"ms\"", 1.25, "1.3 ms"}, PatternCase{"", 5.25, "5.25"},
     // Beyond 15 significant digits only zeros follow.
     PatternCase{"0", 1e15, "1000000000000000"},
     PatternCase{"0", 123456789012345678.0, "123456789012346000"}};
