@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include "platform/forms/exception_barrier.h"
-#include "platform/forms/message_pump.h"
 
 namespace dalu::server {
 
@@ -61,8 +60,9 @@ void TDaluServer::AppIdle() {
         else manager_->ServeNextHandler();
         break;
       case 2:
-        // Only from the outermost loop: never free the manager under a wait.
-        if (forms::PumpDepth() > 0 || !manager_) break;
+        // No request runs now: the manager terminates only when its last
+        // handler is removed, and a handler is not removed while one of its
+        // requests runs.
         manager_.reset();
         idleTimer_.stop();
         if (onQuit_) onQuit_();
