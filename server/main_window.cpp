@@ -39,6 +39,13 @@ void TMainWindow::AddTraceLine(const std::string& line) {
   listBoxDisplay_->setCurrentRow(listBoxDisplay_->count() - 1);
 }
 
+void TMainWindow::ShowView() {
+  showNormal();
+  raise();
+}
+
+void TMainWindow::HideView() { hide(); }
+
 void TMainWindow::CheckBox1Click() {
   const std::function<void()>& event = checkBox1_->isChecked() ? OnTraceOn : OnTraceOff;
   if (event) event();

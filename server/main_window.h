@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "server/dalu_server.h"
+
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -13,7 +15,7 @@ namespace dalu::server {
 
 // The debug window: the trace lines of the devices, "Debug Messages" to turn
 // tracing on and off, "Clear" to empty the list. Its close box only hides it.
-class TMainWindow : public QWidget {
+class TMainWindow : public QWidget, public TServerView {
   Q_OBJECT
 
 public:
@@ -27,7 +29,9 @@ public:
 
   // Adds a line at the end (dropping the oldest when the list is full) and
   // scrolls to it.
-  void AddTraceLine(const std::string& line);
+  void AddTraceLine(const std::string& line) override;
+  void ShowView() override;
+  void HideView() override;
 
   QListWidget* ListBoxDisplay() const { return listBoxDisplay_; }
   QCheckBox* CheckBox1() const { return checkBox1_; }
