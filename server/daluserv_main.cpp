@@ -8,6 +8,7 @@
 
 #include "platform/dde/dde_error.h"
 #include "platform/forms/exception_barrier.h"
+#include "server/comm_device.h"
 #include "server/dalu_server.h"
 #include "server/main_window.h"
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
   using namespace dalu::server;
   std::unique_ptr<TDaluManager> manager;
   try {
-    manager = std::make_unique<TDaluManager>();
+    manager = std::make_unique<TDaluManager>(
+        [](std::uint8_t port) -> std::unique_ptr<TAbstractDevice> { return std::make_unique<TCommDevice>(port); });
   } catch (const dalu::rtl::Exception& failure) {
     std::cerr << "daluserv: " << failure.Message() << '\n';
     return 1;

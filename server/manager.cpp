@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "devicelink/device_codes.h"
+#include "platform/rtl/exception.h"
 #include "server/dispatch.h"
+#include "server/stream_owner.h"
 
 namespace dalu::server {
 
@@ -72,7 +74,9 @@ void TDaluManager::ServeNextHandler() {
   TDaluHandler& handler = *handlers_[pumpIndex_];
   // A handler whose request is still running stays until the request is done.
   if (handler.CurrentState() == TDaluHandler::State::Closed && !handler.InRequest()) {
+    const int number = handler.Number();
     handlers_.erase(handlers_.begin() + static_cast<std::ptrdiff_t>(pumpIndex_));
+    DropStreamsOf(number);
     if (handlers_.empty()) terminated_ = true;
   } else {
     handler.Step();
@@ -86,7 +90,35 @@ bool TDaluManager::HasWork() const {
 
 void TDaluManager::ExecuteTelegram(TelegramLines telegram) {
   DispatchTelegram(table_, telegram);
+  NoteStreamOwner(telegram);
   RouteReply(std::move(telegram));
+}
+
+void TDaluManager::NoteStreamOwner(const TelegramLines& reply) {
+  try {
+    const std::int32_t service = ReadHex(reply[kServiceLine]);
+    if (service != svcBeginStream && service != svcEndStream) return;
+    const auto address = static_cast<std::uint8_t>(ReadHex(reply[kNodeLine]) & 0xFF);
+    TAbstractDevice* device = table_.DeviceAt(address);
+    std::erase_if(streamOwners_, [&](const StreamOwner& owner) { return owner.device == device; });
+    if (service == svcBeginStream && ResultOf(reply) == resOk && device != nullptr) {
+      streamOwners_.push_back({device, table_.SubAddressAt(address), HandlerNumberOf(reply)});
+    }
+  } catch (const rtl::EConvertError&) {
+    // A request the server could not read began no stream.
+  }
+}
+
+void TDaluManager::DropStreamsOf(int handler) {
+  std::vector<StreamOwner> dropped;
+  std::erase_if(streamOwners_, [&](const StreamOwner& owner) {
+    if (owner.handler != handler) return false;
+    dropped.push_back(owner);
+    return true;
+  });
+  for (const StreamOwner& owner : dropped) {
+    if (auto* streams = dynamic_cast<TStreamDevice*>(owner.device)) streams->AbortStream(owner.node);
+  }
 }
 
 void TDaluManager::RouteReply(TelegramLines telegram) {

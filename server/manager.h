@@ -64,7 +64,17 @@ public:
   const std::vector<std::string>& StartupReport() const { return startupReport_; }
 
 private:
+  // Who began the stream on which device, so that the stream is dropped
+  // when its client goes.
+  struct StreamOwner {
+    TAbstractDevice* device;
+    std::uint8_t node;
+    int handler;
+  };
+
   void AnnounceMacro(const std::string& text);
+  void NoteStreamOwner(const TelegramLines& reply);
+  void DropStreamsOf(int handler);
   void Trace(const std::string& line) const;
   void Wake() const;
 
@@ -84,6 +94,7 @@ private:
   bool pumping_ = false;
   int handlerCounter_ = 0;
   std::vector<std::string> startupReport_;
+  std::vector<StreamOwner> streamOwners_;
 };
 
 }  // namespace dalu::server

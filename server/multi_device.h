@@ -16,6 +16,7 @@ public:
   // it the current trace sink.
   void Install(std::uint8_t address, std::uint8_t subAddress, TAbstractDevice* device);
   TAbstractDevice* DeviceAt(std::uint8_t address) const { return devices_[address]; }
+  std::uint8_t SubAddressAt(std::uint8_t address) const { return subAddresses_[address]; }
 
   // Keeps the sink and hands it to every entry that holds a device (once per
   // address). The table's own virtual SetTrace keeps the default.

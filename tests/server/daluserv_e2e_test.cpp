@@ -6,6 +6,7 @@
 #include "devicelink/device_codes.h"
 #include "platform/forms/message_pump.h"
 #include "platform/rtl/program_dir.h"
+#include "platform/rtl/tick_source.h"
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
 
@@ -63,6 +64,30 @@ TEST(DaluservEndToEnd, KilledClientLosesItsHandlerAndTheLastCloseEndsTheServer) 
   EXPECT_EQ(client.Command("ShowServer"), "00,");
   client.Close();
   ASSERT_TRUE(server.WaitForExit(20000));
+}
+
+TEST(DaluservEndToEnd, AClientStartsTheServerOnDemand) {
+  QProcess peer;
+  peer.start(QString::fromStdString((rtl::ExecutableDir() / "autostart" / "server_peer").string()),
+             {"PEER", "--start"});
+  ASSERT_TRUE(peer.waitForStarted(10000));
+  ASSERT_TRUE(forms::PumpFor([&] { return peer.canReadLine() || peer.state() != QProcess::Running; }, 20000));
+  EXPECT_EQ(peer.readLine().trimmed().toStdString(), "SRVPORT1");
+  // The started server serves a second client too, and ends after both.
+  test::ServerClient client("E2ECLIENT");
+  ASSERT_TRUE(client.Connect());
+  EXPECT_EQ(client.HandlerNumber(), 2);
+  peer.kill();
+  peer.waitForFinished(10000);
+  client.Close();
+  // Gone once ANNOUNCE no longer answers.
+  bool gone = false;
+  for (const std::int64_t deadline = rtl::TickNow() + 20000; !gone && rtl::TickNow() < deadline;) {
+    dde::ClientConversation probe;
+    gone = probe.SetLink("DALUSERV", "ANNOUNCE") && !probe.OpenLink();
+    forms::PumpFor([] { return false; }, 50);
+  }
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ public:
   // Connects to DALUSERV, announces and opens the private topic; answers
   // false when any step fails within `timeoutMs`.
   bool Connect(std::int64_t timeoutMs = 10000);
+  // The program that the connect starts when no server answers.
+  void SetProgramToStart(const std::string& program) { serverLink_.SetProgramToStart(program); }
   // Only the announce (no move to the private topic).
   bool Announce();
   // The private topic's handler number (0 before the topic came).
