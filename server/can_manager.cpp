@@ -122,8 +122,11 @@ bool TCanManager::Send(std::uint8_t controller, std::uint32_t identifier,
 }
 
 TCanManager& CanManager() {
-  static TCanManager manager(std::make_unique<TCanLibraryBinder>(TCanLibraryBinder::DefaultPath()));
-  return manager;
+  // Lives as long as the program and is never freed: the card library stays
+  // loaded until the process ends.
+  static TCanManager* manager =
+      new TCanManager(std::make_unique<TCanLibraryBinder>(TCanLibraryBinder::DefaultPath()));
+  return *manager;
 }
 
 void PutBytesLE(std::uint32_t value, std::span<std::uint8_t> buffer, std::size_t position,
