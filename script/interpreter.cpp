@@ -121,7 +121,10 @@ bool TSLInterpreter::Step() {
   TSLContext& context = *context_;
   Ref<TSLObject> object = context.NextObject();
   if (!object) return false;
-  if (stepsLeft_ != 0 && --stepsLeft_ == 0) Raise(std::string(ClassName()) + ": step limit reached");
+  if (stepLimited_) {
+    if (stepsLeft_ == 0) Raise(std::string(ClassName()) + ": step limit reached");
+    --stepsLeft_;
+  }
   std::int16_t delta = object->NestingDelta();
   context.depth += delta;
   if (context.deferred && delta < 0 && context.depth == context.procedureDepth) {

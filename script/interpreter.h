@@ -76,9 +76,12 @@ public:
   // Empties the execution stack; new again.
   void Reset();
 
-  // Bounds the number of steps from now on (0: no bound); a run that
-  // exceeds it raises. Tools that run untrusted text use it.
-  void SetStepLimit(std::uint64_t steps) { stepsLeft_ = steps; }
+  // Bounds the number of steps from now on; every step beyond the bound
+  // raises. Tools that run untrusted text use it.
+  void SetStepLimit(std::uint64_t steps) {
+    stepLimited_ = true;
+    stepsLeft_ = steps;
+  }
 
 private:
   // One step; false when no object was left.
@@ -88,6 +91,7 @@ private:
   Ref<TSLContext> context_;
   State state_ = State::New;
   bool busy_ = false;
+  bool stepLimited_ = false;
   std::uint64_t stepsLeft_ = 0;
 };
 

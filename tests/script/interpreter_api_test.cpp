@@ -166,6 +166,13 @@ TEST_F(Interpreter, CannotBeEnteredAgainWhileItRuns) {
   EXPECT_EQ(StackText(Operands()), "1");
 }
 
+TEST_F(Interpreter, AStepLimitEndsEndlessLoops) {
+  interpreter->SetStepLimit(100);
+  interpreter->InitWithTokenizer(TextTokenizer("0 { 1 add } loop").get());
+  EXPECT_EQ(ErrorOf([&] { interpreter->Execute(); }), "TSLInterpreter: step limit reached");
+  EXPECT_EQ(ErrorOf([&] { interpreter->Execute(); }), "TSLInterpreter: step limit reached");
+}
+
 TEST_F(Interpreter, ObjectsWithoutAnActionArePushedLikeLiterals) {
   interpreter->InitWithTokenizer(TextTokenizer("5 cvx 'a' cvx [ 1 ] cvx @ cvx").get());
   interpreter->Execute();
