@@ -1,3 +1,6 @@
+// The 37 built-in procedures that every context defines in its system
+// dictionary, with the constants true and false.
+
 #include <cstdint>
 #include <functional>
 #include <string>
