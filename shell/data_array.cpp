@@ -1,5 +1,10 @@
 #include "shell/data_array.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/rtl/numbers.h"
+
 namespace dalu::shell {
 
 namespace {
@@ -11,6 +16,17 @@ void CheckCount(int count, const char* negative, const char* tooLarge) {
 
 void CheckColCount(int count) { CheckCount(count, "ColCount parameter negativ", "ColCount too large"); }
 void CheckRowCount(int count) { CheckCount(count, "RowCount parameter negativ", "RowCount too large"); }
+
+constexpr const char* kTextHeader = "TDataArray";
+constexpr const char* kTextVersion = "1";
+
+// The next line; past the end of the file an empty one, which no number
+// conversion accepts.
+std::string NextLine(rtl::TextFileReader& file) {
+  std::string line;
+  file.ReadLine(line);
+  return line;
+}
 
 }  // namespace
 
@@ -96,6 +112,35 @@ void TDataArray::SetRowCount(int count) {
   CheckRowCount(count);
   while (RowCount() < count) cells_.InsertRow(RowCount(), 0);
   while (RowCount() > count) cells_.DeleteRow(RowCount() - 1);
+}
+
+void TDataArray::SaveToText(rtl::TextFileWriter& file) const {
+  file.WriteLine(kTextHeader);
+  file.WriteLine(kTextVersion);
+  file.WriteLine(std::to_string(ColCount()));
+  file.WriteLine(std::to_string(RowCount()));
+  for (int row = 0; row < RowCount(); ++row) {
+    for (int col = 0; col < ColCount(); ++col) file.WriteLine(std::to_string(cells_.At(col, row)));
+  }
+}
+
+void TDataArray::LoadFromText(rtl::TextFileReader& file) {
+  if (NextLine(file) != kTextHeader) throw EDataArray("file format error");
+  if (NextLine(file) != kTextVersion) return;
+  const int cols = rtl::StrToInt(NextLine(file));
+  CheckColCount(cols);
+  const int rows = rtl::StrToInt(NextLine(file));
+  CheckRowCount(rows);
+  // The values are read before the array takes the new shape, so that a bad
+  // or short block neither half-fills the array nor reserves memory for
+  // cells that the file does not hold.
+  std::vector<std::int32_t> values;
+  const std::int64_t count = std::int64_t{cols} * rows;
+  for (std::int64_t i = 0; i < count; ++i) values.push_back(rtl::StrToInt(NextLine(file)));
+  cells_.Resize(cols, rows);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    cells_.At(static_cast<int>(i % cols), static_cast<int>(i / cols)) = values[i];
+  }
 }
 
 }  // namespace dalu::shell

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/text_file.h"
 #include "shell/cell_matrix.h"
 
 namespace dalu::shell {
@@ -38,6 +39,15 @@ public:
   void SetValue(int col, int row, std::int32_t value);
   void SetColCount(int count);
   void SetRowCount(int count);
+
+  // The text form, one value per line inside a larger text file:
+  // "TDataArray", the format version "1", ColCount, RowCount, then the cells
+  // in storage order.
+  void SaveToText(rtl::TextFileWriter& file) const;
+  // Reads the text form; a block of another version is passed over after its
+  // second line and leaves the array as it was. A load that fails (a line
+  // that is no number, a count out of range) leaves the array as it was too.
+  void LoadFromText(rtl::TextFileReader& file);
 
 private:
   void CheckCol(int index, bool allowEnd) const;

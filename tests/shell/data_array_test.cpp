@@ -5,6 +5,10 @@
 #include <random>
 #include <vector>
 
+#include "platform/rtl/exception.h"
+#include "platform/rtl/text_file.h"
+#include "tests/support/test_env.h"
+
 namespace dalu::shell {
 namespace {
 
@@ -218,6 +222,74 @@ TEST(DataArray, RandomOperationsMatchAPlainModel) {
     }
     ASSERT_EQ(array.ColCount(), cols) << "step " << step;
     ASSERT_EQ(Cells(array), model) << "step " << step;
+  }
+}
+
+std::string Saved(const TDataArray& array) {
+  const auto path = test::ProgramDir() / "array.txt";
+  rtl::TextFileWriter file(path);
+  array.SaveToText(file);
+  file.Close();
+  return test::ReadFile(path);
+}
+
+// Loads `text` into `array` and answers the line that follows the block.
+std::string Load(TDataArray& array, const std::string& text) {
+  const auto path = test::ProgramDir() / "array.txt";
+  test::WriteFile(path, text);
+  rtl::TextFileReader file(path);
+  array.LoadFromText(file);
+  std::string next;
+  file.ReadLine(next);
+  return next;
+}
+
+TEST(DataArrayText, SavesAndLoadsBack) {
+  const TDataArray array = Counting(3, 2);
+  const std::string text = Saved(array);
+  EXPECT_EQ(text, "TDataArray\r\n1\r\n3\r\n2\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+  TDataArray loaded;
+  EXPECT_EQ(Load(loaded, text + "after\r\n"), "after");
+  EXPECT_EQ(Cells(loaded), Cells(array));
+}
+
+TEST(DataArrayText, NoColumnsWritesTheHeaderOnly) {
+  TDataArray array = Counting(3, 2);
+  array.SetColCount(0);
+  EXPECT_EQ(array.RowCount(), 2);
+  EXPECT_EQ(Saved(array), "TDataArray\r\n1\r\n0\r\n2\r\n");
+}
+
+TEST(DataArrayText, AnotherVersionIsPassedOverAfterItsSecondLine) {
+  TDataArray array = Counting(2, 1);
+  EXPECT_EQ(Load(array, "TDataArray\n2\n5\n"), "5");
+  EXPECT_EQ(Cells(array), Cells(Counting(2, 1)));
+}
+
+TEST(DataArrayText, BadBlocksLeaveTheArrayAsItWas) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"TDataArrays\n1\n1\n1\n5\n", "file format error"},
+      {"tdataarray\n1\n1\n1\n5\n", "file format error"},
+      {"", "file format error"},
+      {"TDataArray\n1\n-1\n1\n", "ColCount parameter negativ"},
+      {"TDataArray\n1\n1\n40000\n", "RowCount too large"},
+      {"TDataArray\n1\n2\n2\n1\n2\nx\n4\n", "'x' is not a valid integer value"},
+      // A huge shape in a short file fails at the end of the file.
+      {"TDataArray\n1\n32767\n32767\n1\n", "'' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    TDataArray array = Counting(2, 1);
+    try {
+      Load(array, c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const rtl::Exception& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.text;
+    }
+    EXPECT_EQ(Cells(array), Cells(Counting(2, 1))) << c.text;
   }
 }
 
