@@ -33,7 +33,8 @@ void WriteCurve(rtl::TextFileWriter& file, const TCurve& curve) {
   file.WriteLine("$CURVE," + curve.GetName());
   file.WriteLine("$TYPE," + GetMotTypStr(type));
   file.WriteLine("$TIME," + rtl::FloatToStr(curve.Time()));
-  file.WriteLine("$UNIT,SingleStep, 1 Step = " + rtl::FloatToStr(GetLengthScale(type)) + " " + GetLengthUnit(type));
+  const double scale = GetLengthScale(type);
+  file.WriteLine("$UNIT,SingleStep, 1 Step = " + rtl::FloatToStr(scale) + " " + GetLengthUnit(type));
   if (curve.WizardType() != "Manual" && curve.WizardType() != "xxx") {
     TCurveLoader::WriteWizardLine(file, curve.WizardType(), curve);
   }
