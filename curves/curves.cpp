@@ -42,25 +42,37 @@ void TCurves::ShowMessage(const std::string& text) const {
   if (OnMessage) OnMessage(text);
 }
 
+void TCurves::CheckIndex(const TItemList& list, int index, bool allowEnd) {
+  const int end = static_cast<int>(list.size()) + (allowEnd ? 1 : 0);
+  if (index < 0 || index >= end) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
 TCurveType& TCurves::Item(const TItemList& list, int index) {
-  if (index < 0 || index >= static_cast<int>(list.size())) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  }
+  CheckIndex(list, index, false);
   return *list[index];
 }
 
 std::unique_ptr<TCurveType> TCurves::Take(TItemList& list, int index) {
-  Item(list, index);
+  CheckIndex(list, index, false);
   std::unique_ptr<TCurveType> item = std::move(list[index]);
   list.erase(list.begin() + index);
   return item;
 }
 
-void TCurves::Insert(TItemList& list, int index, std::unique_ptr<TCurveType> item) {
-  if (index < 0 || index > static_cast<int>(list.size())) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+bool TCurves::Transfer(TItemList& from, int index, TItemList& to, int at) {
+  CheckIndex(from, index, false);
+  CheckIndex(to, at, true);
+  std::unique_ptr<TCurveType> item = Take(from, index);
+  const bool table = IsTable(*item);
+  to.insert(to.begin() + at, std::move(item));
+  return table;
+}
+
+void TCurves::Paste(TItemList& list, int index, bool withTables) const {
+  CheckIndex(list, index, true);
+  for (auto item = workList_.rbegin(); item != workList_.rend(); ++item) {
+    if (withTables || !IsTable(**item)) list.insert(list.begin() + index, Duplicate(**item));
   }
-  list.insert(list.begin() + index, std::move(item));
 }
 
 void TCurves::AddToCurveList(std::unique_ptr<TCurveType> item) { curveList_.push_back(std::move(item)); }
@@ -158,19 +170,11 @@ void TCurves::DeleteDownloadItem(int index) {
 }
 
 void TCurves::MoveToDownload(int from, int to) {
-  Item(curveList_, from);
-  if (to < 0 || to > DownloadCount()) throw EListError("List index out of bounds (" + std::to_string(to) + ")");
-  std::unique_ptr<TCurveType> item = Take(curveList_, from);
-  if (IsTable(*item)) downloadHasTable_ = true;
-  Insert(downloadList_, to, std::move(item));
+  if (Transfer(curveList_, from, downloadList_, to)) downloadHasTable_ = true;
 }
 
 void TCurves::MoveToCurveList(int from, int to) {
-  Item(downloadList_, from);
-  if (to < 0 || to > CurveCount()) throw EListError("List index out of bounds (" + std::to_string(to) + ")");
-  std::unique_ptr<TCurveType> item = Take(downloadList_, from);
-  if (IsTable(*item)) downloadHasTable_ = false;
-  Insert(curveList_, to, std::move(item));
+  if (Transfer(downloadList_, from, curveList_, to)) downloadHasTable_ = false;
 }
 
 void TCurves::MoveUp(TItemList& list, int index) {
@@ -190,21 +194,9 @@ bool TCurves::CopyDownloadToWork(int index) {
   return true;
 }
 
-void TCurves::PasteToCurveList(int index) {
-  if (index < 0 || index > CurveCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  for (auto item = workList_.rbegin(); item != workList_.rend(); ++item) {
-    Insert(curveList_, index, Duplicate(**item));
-  }
-}
+void TCurves::PasteToCurveList(int index) { Paste(curveList_, index, true); }
 
-void TCurves::PasteToDownloadList(int index) {
-  if (index < 0 || index > DownloadCount()) {
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  }
-  for (auto item = workList_.rbegin(); item != workList_.rend(); ++item) {
-    if (!IsTable(**item)) Insert(downloadList_, index, Duplicate(**item));
-  }
-}
+void TCurves::PasteToDownloadList(int index) { Paste(downloadList_, index, false); }
 
 void TCurves::AppendResampled(int index, double step, double& carry, bool last, TCurve& target) const {
   const TCurve& source = AsCurve(Item(curveList_, index));

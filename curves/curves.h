@@ -119,6 +119,7 @@ public:
   std::int32_t GetImageSize() const;
 
 private:
+  static void CheckIndex(const TItemList& list, int index, bool allowEnd);
   static TCurveType& Item(const TItemList& list, int index);
   static bool IsSelected(const TCurveType& item);
   static void Select(TCurveType& item, bool selected);
@@ -126,7 +127,10 @@ private:
   static void MoveUp(TItemList& list, int index);
   static void MoveDown(TItemList& list, int index);
   static std::unique_ptr<TCurveType> Take(TItemList& list, int index);
-  static void Insert(TItemList& list, int index, std::unique_ptr<TCurveType> item);
+  // Moves an item between lists; answers whether it is a table.
+  static bool Transfer(TItemList& from, int index, TItemList& to, int at);
+  // Copies of the work list before item `index` of `list`.
+  void Paste(TItemList& list, int index, bool withTables) const;
   static bool SaveItems(const std::vector<TCurveType*>& items, const std::filesystem::path& file, int tableFormat);
 
   TItemList curveList_;

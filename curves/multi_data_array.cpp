@@ -9,13 +9,11 @@ const TMultiCell kDefaultCell{};
 }  // namespace
 
 void TMultiDataArray::CheckCol(int index, bool allowEnd) const {
-  const int end = allowEnd ? ColCount() : ColCount() - 1;
-  if (index < 0 || index > end) throw EMultiDataArray("Col index out of bounds");
+  if (!cells_.IsColIndex(index, allowEnd)) throw EMultiDataArray("Col index out of bounds");
 }
 
 void TMultiDataArray::CheckRow(int index, bool allowEnd) const {
-  const int end = allowEnd ? RowCount() : RowCount() - 1;
-  if (index < 0 || index > end) throw EMultiDataArray("Row index out of bounds");
+  if (!cells_.IsRowIndex(index, allowEnd)) throw EMultiDataArray("Row index out of bounds");
 }
 
 TMultiCell TMultiDataArray::GetCell(int col, int row) const {

@@ -31,6 +31,11 @@ public:
     return (bytes / 1024 + 1) * 1024;
   }
 
+  // Whether an index names a column (row), or with allowEnd also the
+  // position after the last one.
+  bool IsColIndex(int index, bool allowEnd) const { return index >= 0 && index < cols_ + (allowEnd ? 1 : 0); }
+  bool IsRowIndex(int index, bool allowEnd) const { return index >= 0 && index < rows_ + (allowEnd ? 1 : 0); }
+
   Cell& At(int col, int row) { return block_[Offset(col, row, cols_)]; }
   const Cell& At(int col, int row) const { return block_[Offset(col, row, cols_)]; }
 

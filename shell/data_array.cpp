@@ -31,13 +31,11 @@ std::string NextLine(rtl::TextFileReader& file) {
 }  // namespace
 
 void TDataArray::CheckCol(int index, bool allowEnd) const {
-  const int end = allowEnd ? ColCount() : ColCount() - 1;
-  if (index < 0 || index > end) throw EDataArray("col index out of bounds");
+  if (!cells_.IsColIndex(index, allowEnd)) throw EDataArray("col index out of bounds");
 }
 
 void TDataArray::CheckRow(int index, bool allowEnd) const {
-  const int end = allowEnd ? RowCount() : RowCount() - 1;
-  if (index < 0 || index > end) throw EDataArray("row index out of bounds");
+  if (!cells_.IsRowIndex(index, allowEnd)) throw EDataArray("row index out of bounds");
 }
 
 void TDataArray::InsertCol(int index) {

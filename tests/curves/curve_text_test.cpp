@@ -58,6 +58,12 @@ TEST_F(CurveText, AFileOfOnlyEndIsRefused) {
   EXPECT_EQ(LogText(), "1    Token \"$END\" expected in line 2.\r\n");
 }
 
+// Mended: an address line before the end gives no item of its own.
+TEST_F(CurveText, AnAddressLineAndTheEndLoadNothing) {
+  EXPECT_TRUE(Load(std::vector<std::string>{"$DEST_ADDR,$86000", "$END"}));
+  EXPECT_EQ(curves_.CurveCount(), 0);
+}
+
 TEST_F(CurveText, AnEmptyFileIsRefused) {
   EXPECT_FALSE(Load(""));
   EXPECT_EQ(LogText(), "1    Token \"$END\" expected in line 1.\r\n");
