@@ -4,6 +4,7 @@
 #include <string>
 
 #include "curves/curve_type.h"
+#include "platform/rtl/string_list.h"
 #include "shell/data_array.h"
 
 namespace dalu::curves {
@@ -53,7 +54,8 @@ public:
   // Reduces the curve to MaxPointCount points sampled from the old ones.
   void Resample();
 
-  void SetName(const std::string& name) { name_ = name; }
+  // Names are texts of at most 255 characters.
+  void SetName(const std::string& name) { name_ = rtl::CutLine(name); }
   void SetValid(bool valid) { valid_ = valid; }
   int EntryNumber() const { return entryNumber_; }
   void SetEntryNumber(int entry) { entryNumber_ = entry; }

@@ -7,6 +7,7 @@
 #include "curves/col_headers.h"
 #include "curves/curve_type.h"
 #include "curves/multi_data_array.h"
+#include "platform/rtl/string_list.h"
 
 namespace dalu::curves {
 
@@ -58,7 +59,8 @@ public:
   void CopyHeadersTo(TColHeadersList& list) const { list = headers_; }
   void CopyHeadersFrom(const TColHeadersList& list) { headers_ = list; }
 
-  void SetName(const std::string& name) { name_ = name; }
+  // Names are texts of at most 255 characters.
+  void SetName(const std::string& name) { name_ = rtl::CutLine(name); }
   void SetValid(bool valid) { valid_ = valid; }
   bool Selected() const { return selected_; }
   void SetSelected(bool selected) { selected_ = selected; }
