@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 #include "curves/curve_time.h"
 #include "curves/drive_types.h"

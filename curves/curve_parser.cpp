@@ -1,7 +1,7 @@
 #include "curves/curve_parser.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <optional>
 
 #include "curves/curve_time.h"
@@ -103,7 +103,9 @@ void TParse::ReadCurve(TCurve& curve, int& i, bool& endSeen) {
   curve.SetMotorType(code);
 
   ++i;
-  if (Keyword(i) == "$TIME") {
+  const int timeLine = i;
+  const bool byFrequency = Keyword(i) != "$TIME";
+  if (!byFrequency) {
     const std::optional<double> time = rtl::TryStrToFloat(Cell(1, i));
     if (!time || !IsValidCurveTime(*time)) {
       AddError("Bad time format", i);
@@ -143,6 +145,11 @@ void TParse::ReadCurve(TCurve& curve, int& i, bool& endSeen) {
     } else {
       AddErrorNoLine("Invalid curve.");
     }
+  }
+  // A time so long for the points that the increment rounds to 0: the
+  // controller would never move on, and the play time does not exist.
+  if (Ok() && TimeToIncrement(curve.GetCount(), curve.Time()) == TIncrement{}) {
+    AddError(byFrequency ? "Bad frequency format" : "Bad time format", timeLine);
   }
 }
 

@@ -298,11 +298,16 @@ TEST_F(CurveText, UnusableTimesAndFrequenciesAreRefused) {
       {"$TIME,0.001", "Bad time format in line 3."},     {"$FREQUENCY,0", "Bad frequency format in line 3."},
       {"$FREQUENCY,-1", "Bad frequency format in line 3."}, {"$FREQUENCY,1E-300", "Bad frequency format in line 3."},
       {"$FREQUENCY,1E6", "Bad frequency format in line 3."},
+      // Valid times, but too long for two points: the increment would be 0.
+      {"$TIME,104857.6", "Bad time format in line 3."},
+      {"$FREQUENCY,0.001", "Bad frequency format in line 3."},
   };
   for (const auto& [line, error] : cases) {
     EXPECT_FALSE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", line, "1", "2", "$END"})) << line;
     EXPECT_EQ(OnlyError(), error) << line;
   }
+  // The longest time two points can be played in.
+  EXPECT_TRUE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", "$TIME,104857", "1", "2", "$END"}));
 }
 
 // Mended: counts, command codes, ports and drive types that would index
