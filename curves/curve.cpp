@@ -54,7 +54,9 @@ std::int32_t TCurve::GetMaxStep() const {
   return static_cast<std::int32_t>(largest);
 }
 
-double TCurve::PlayTime() const { return IncrementToTime(GetCount(), TimeToIncrement(GetCount(), time_)); }
+double TCurve::PlayTime() const {
+  return IncrementToTime(GetCount(), TimeToIncrement(GetCount(), time_));
+}
 
 std::int32_t TCurve::ValueAt(double t) const {
   const int last = GetCount() - 1;

@@ -70,7 +70,8 @@ bool TParse::ReadItem(int& line, std::unique_ptr<TCurveType>& item) {
     ReadTable(*table, i, endSeen);
     item = std::move(table);
   } else {
-    AddError("Expected key word \"$CURVE\" or \"$MULTI\" detected, but \"" + Cell(0, i) + "\" found", i);
+    AddError(
+        "Expected key word \"$CURVE\" or \"$MULTI\" detected, but \"" + Cell(0, i) + "\" found", i);
   }
   if (!Ok()) {
     item.reset();

@@ -13,7 +13,8 @@
 
 namespace dalu::curves {
 
-inline constexpr const char* ConvertQuestion = "The curve has too many points. Do you want to convert it?";
+inline constexpr const char* ConvertQuestion =
+    "The curve has too many points. Do you want to convert it?";
 
 // What the drive allows, read once by the caller before a load.
 struct TReadOptions {

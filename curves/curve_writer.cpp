@@ -34,7 +34,8 @@ void WriteCurve(rtl::TextFileWriter& file, const TCurve& curve) {
   file.WriteLine("$TYPE," + GetMotTypStr(type));
   file.WriteLine("$TIME," + rtl::FloatToStr(curve.Time()));
   const double scale = GetLengthScale(type);
-  file.WriteLine("$UNIT,SingleStep, 1 Step = " + rtl::FloatToStr(scale) + " " + GetLengthUnit(type));
+  file.WriteLine("$UNIT,SingleStep, 1 Step = " + rtl::FloatToStr(scale) + " " +
+                 GetLengthUnit(type));
   if (curve.WizardType() != "Manual" && curve.WizardType() != "xxx") {
     TCurveLoader::WriteWizardLine(file, curve.WizardType(), curve);
   }
@@ -63,8 +64,8 @@ void WriteTable(rtl::TextFileWriter& file, TMulti& table, int tableFormat) {
   for (int state = 0; state < table.StateCount(); ++state) {
     for (int col = 0; col < table.ColumnCount(); ++col) {
       const TMultiCell cell = table.GetCell(col, state);
-      for (std::int64_t value : {std::int64_t{cell.Command}, std::int64_t{cell.Value1}, std::int64_t{cell.Value2},
-                                 std::int64_t{cell.Value3}}) {
+      for (std::int64_t value : {std::int64_t{cell.Command}, std::int64_t{cell.Value1},
+                                 std::int64_t{cell.Value2}, std::int64_t{cell.Value3}}) {
         file.WriteLine(Int(value));
       }
     }
@@ -94,15 +95,18 @@ void TCurveLoader::WriteItemText(rtl::TextFileWriter& file, TCurveType& item, in
   }
 }
 
-void TCurveLoader::WriteWizardLine(rtl::TextFileWriter& file, const std::string& wizard, const TCurve& curve) {
+void TCurveLoader::WriteWizardLine(rtl::TextFileWriter& file, const std::string& wizard,
+                                   const TCurve& curve) {
   WriteCells(file, {"$WIZARD", wizard, Int(curve.StartPosition()), Int(curve.StopPosition()),
-                    rtl::FloatToStr(curve.Speed()), rtl::FloatToStr(curve.StartAcc()), rtl::FloatToStr(curve.StopAcc()),
-                    rtl::FloatToStr(curve.StartAccLimit()), rtl::FloatToStr(curve.StopAccLimit())});
+                    rtl::FloatToStr(curve.Speed()), rtl::FloatToStr(curve.StartAcc()),
+                    rtl::FloatToStr(curve.StopAcc()), rtl::FloatToStr(curve.StartAccLimit()),
+                    rtl::FloatToStr(curve.StopAccLimit())});
 }
 
 void SaveFileReplacing(const std::filesystem::path& path,
                        const std::function<void(rtl::TextFileWriter&)>& write) {
-  std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string pattern =
+      (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
   errno = 0;
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) RaiseFileError("Cannot create file", path);
@@ -116,7 +120,8 @@ void SaveFileReplacing(const std::filesystem::path& path,
     file.Close();
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (error) throw rtl::EInOutError("Cannot write file \"" + path.string() + "\". " + error.message());
+    if (error)
+      throw rtl::EInOutError("Cannot write file \"" + path.string() + "\". " + error.message());
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);

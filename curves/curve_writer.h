@@ -19,12 +19,14 @@ public:
   // drive takes (`tableFormat` is the drive's parameter 24) and keeps it.
   static void WriteItemText(rtl::TextFileWriter& file, TCurveType& item, int tableFormat);
   // "$WIZARD," + the wizard name and all seven wizard values.
-  static void WriteWizardLine(rtl::TextFileWriter& file, const std::string& wizard, const TCurve& curve);
+  static void WriteWizardLine(rtl::TextFileWriter& file, const std::string& wizard,
+                              const TCurve& curve);
 };
 
 // Writes `path` through `write` into a new file beside it and puts it in
 // place of `path` only when the whole file was written; a failure raises
 // and leaves an existing file as it was.
-void SaveFileReplacing(const std::filesystem::path& path, const std::function<void(rtl::TextFileWriter&)>& write);
+void SaveFileReplacing(const std::filesystem::path& path,
+                       const std::function<void(rtl::TextFileWriter&)>& write);
 
 }  // namespace dalu::curves

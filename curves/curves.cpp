@@ -44,7 +44,8 @@ void TCurves::ShowMessage(const std::string& text) const {
 
 void TCurves::CheckIndex(const TItemList& list, int index, bool allowEnd) {
   const int end = static_cast<int>(list.size()) + (allowEnd ? 1 : 0);
-  if (index < 0 || index >= end) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= end)
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 TCurveType& TCurves::Item(const TItemList& list, int index) {
@@ -75,9 +76,13 @@ void TCurves::Paste(TItemList& list, int index, bool withTables) const {
   }
 }
 
-void TCurves::AddToCurveList(std::unique_ptr<TCurveType> item) { curveList_.push_back(std::move(item)); }
+void TCurves::AddToCurveList(std::unique_ptr<TCurveType> item) {
+  curveList_.push_back(std::move(item));
+}
 
-std::int32_t TCurves::GetFirstPoint(int index) const { return AsCurve(Item(curveList_, index)).GetPoint(0); }
+std::int32_t TCurves::GetFirstPoint(int index) const {
+  return AsCurve(Item(curveList_, index)).GetPoint(0);
+}
 
 std::int32_t TCurves::GetLastPoint(int index) const {
   const TCurve& curve = AsCurve(Item(curveList_, index));
@@ -138,7 +143,8 @@ void TCurves::CopyItem(const TCurveType& source, TCurveType& target) {
   for (int i = 0; i < TMulti::InputEntries; ++i) to.SetInput(i, from.GetInput(i));
   to.Cells().SetSize(from.ColumnCount(), from.StateCount());
   for (int state = 0; state < from.StateCount(); ++state) {
-    for (int col = 0; col < from.ColumnCount(); ++col) to.SetCell(col, state, from.GetCell(col, state));
+    for (int col = 0; col < from.ColumnCount(); ++col)
+      to.SetCell(col, state, from.GetCell(col, state));
   }
 }
 
@@ -182,10 +188,13 @@ void TCurves::MoveUp(TItemList& list, int index) {
 }
 
 void TCurves::MoveDown(TItemList& list, int index) {
-  if (index >= 0 && index < static_cast<int>(list.size()) - 1) std::swap(list[index], list[index + 1]);
+  if (index >= 0 && index < static_cast<int>(list.size()) - 1)
+    std::swap(list[index], list[index + 1]);
 }
 
-void TCurves::CopyToWork(int index) { workList_.insert(workList_.begin(), Duplicate(Item(curveList_, index))); }
+void TCurves::CopyToWork(int index) {
+  workList_.insert(workList_.begin(), Duplicate(Item(curveList_, index)));
+}
 
 bool TCurves::CopyDownloadToWork(int index) {
   const TCurveType& item = Item(downloadList_, index);
@@ -198,10 +207,12 @@ void TCurves::PasteToCurveList(int index) { Paste(curveList_, index, true); }
 
 void TCurves::PasteToDownloadList(int index) { Paste(downloadList_, index, false); }
 
-void TCurves::AppendResampled(int index, double step, double& carry, bool last, TCurve& target) const {
+void TCurves::AppendResampled(int index, double step, double& carry, bool last,
+                              TCurve& target) const {
   const TCurve& source = AsCurve(Item(curveList_, index));
   // A step that does not move on would never end the sampling.
-  if (!std::isfinite(step) || step <= 0 || !std::isfinite(carry)) throw rtl::Exception("Invalid curve time");
+  if (!std::isfinite(step) || step <= 0 || !std::isfinite(carry))
+    throw rtl::Exception("Invalid curve time");
   const double time = source.Time();
   double t = carry;
   if (!last) {
@@ -213,12 +224,14 @@ void TCurves::AppendResampled(int index, double step, double& carry, bool last, 
   }
 }
 
-bool TCurves::LoadFromFile(const std::filesystem::path& file, bool& logWritten, int tableFormat, bool voiceCoil) {
+bool TCurves::LoadFromFile(const std::filesystem::path& file, bool& logWritten, int tableFormat,
+                           bool voiceCoil) {
   ShowMessage("Loading file...");
   logWritten = false;
   const T2DStrings rows(file);
   TCurveError errors;
-  TItemList items = ReadCurveItems(rows, errors, TReadOptions{tableFormat, voiceCoil, OnAskConvert});
+  TItemList items =
+      ReadCurveItems(rows, errors, TReadOptions{tableFormat, voiceCoil, OnAskConvert});
   // The log is written only when there is something to report, so that a
   // file of that name survives every load that succeeds.
   if (errors.Count() > 0) {
@@ -254,7 +267,8 @@ bool TCurves::SaveItemToFile(int index, const std::filesystem::path& file, int t
   return SaveItems({&Item(curveList_, index)}, file, tableFormat);
 }
 
-bool TCurves::SaveDownloadItemToFile(int index, const std::filesystem::path& file, int tableFormat) {
+bool TCurves::SaveDownloadItemToFile(int index, const std::filesystem::path& file,
+                                     int tableFormat) {
   return SaveItems({&Item(downloadList_, index)}, file, tableFormat);
 }
 

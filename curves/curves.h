@@ -67,12 +67,16 @@ public:
   bool GetSelected(int index) const { return IsSelected(Item(curveList_, index)); }
   void SetSelected(int index, bool selected) { Select(Item(curveList_, index), selected); }
   bool GetDownloadSelected(int index) const { return IsSelected(Item(downloadList_, index)); }
-  void SetDownloadSelected(int index, bool selected) { Select(Item(downloadList_, index), selected); }
+  void SetDownloadSelected(int index, bool selected) {
+    Select(Item(downloadList_, index), selected);
+  }
 
   // Everything but the selection (and, for a curve, the header flags; for
   // a table, the version and the input count). Both are of one class.
   static void CopyItem(const TCurveType& source, TCurveType& target);
-  std::unique_ptr<TCurveType> DuplicateItem(int index) const { return Duplicate(Item(curveList_, index)); }
+  std::unique_ptr<TCurveType> DuplicateItem(int index) const {
+    return Duplicate(Item(curveList_, index));
+  }
   std::unique_ptr<TCurveType> DuplicateDownloadItem(int index) const {
     return Duplicate(Item(downloadList_, index));
   }
@@ -108,7 +112,8 @@ public:
   // them, or (on any error) none, and the errors are written to the file's
   // .log file; `logWritten` tells whether that worked. A file that cannot be
   // read and a table number that is no integer raise.
-  bool LoadFromFile(const std::filesystem::path& file, bool& logWritten, int tableFormat, bool voiceCoil);
+  bool LoadFromFile(const std::filesystem::path& file, bool& logWritten, int tableFormat,
+                    bool voiceCoil);
   // The whole download list as a text file; false (nothing written) when the
   // list is empty or holds an item that is not valid.
   bool SaveListToFile(const std::filesystem::path& file, int tableFormat);
@@ -131,7 +136,8 @@ private:
   static bool Transfer(TItemList& from, int index, TItemList& to, int at);
   // Copies of the work list before item `index` of `list`.
   void Paste(TItemList& list, int index, bool withTables) const;
-  static bool SaveItems(const std::vector<TCurveType*>& items, const std::filesystem::path& file, int tableFormat);
+  static bool SaveItems(const std::vector<TCurveType*>& items, const std::filesystem::path& file,
+                        int tableFormat);
 
   TItemList curveList_;
   TItemList downloadList_;

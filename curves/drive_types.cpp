@@ -18,13 +18,14 @@ struct DriveType {
 
 // The acceleration unit of VoiceCoil is written without the percent sign.
 constexpr std::array<DriveType, 4> kDriveTypes{{
-    {MotorStepper, "Stepper", -4032, 4032, 0.229, 937.5, 47.688, 73247.5, 0.125, "[Steps]", "[Steps/s]",
-     "[Steps/s^2]", "Position [Steps]"},
-    {MotorMagnet, "Magnet", -5.967, 5.967, 1, 1e10, 1, 1e10, 0.0234375, "[A]", "[A/s]", "[A/s^2]", "Current [A]"},
-    {MotorCorvak, "Corvak", -629.959, 629.959, 0.002, 73.6, 0.239, 5859.2, 0.01953, "[mm]", "[m/s]", "[m/s^2]",
-     "Position [mm]"},
-    {MotorVoiceCoil, "VoiceCoil", 0, 100, 3.907, 39062.5, 12.207, 183105, 0.1, "[%FS]", "[%FS/s]", "[FS/s^2]",
-     "Position [%FS]"},
+    {MotorStepper, "Stepper", -4032, 4032, 0.229, 937.5, 47.688, 73247.5, 0.125, "[Steps]",
+     "[Steps/s]", "[Steps/s^2]", "Position [Steps]"},
+    {MotorMagnet, "Magnet", -5.967, 5.967, 1, 1e10, 1, 1e10, 0.0234375, "[A]", "[A/s]", "[A/s^2]",
+     "Current [A]"},
+    {MotorCorvak, "Corvak", -629.959, 629.959, 0.002, 73.6, 0.239, 5859.2, 0.01953, "[mm]", "[m/s]",
+     "[m/s^2]", "Position [mm]"},
+    {MotorVoiceCoil, "VoiceCoil", 0, 100, 3.907, 39062.5, 12.207, 183105, 0.1, "[%FS]", "[%FS/s]",
+     "[FS/s^2]", "Position [%FS]"},
 }};
 
 const DriveType& Lookup(int motorType, std::string_view function) {
@@ -34,8 +35,8 @@ const DriveType& Lookup(int motorType, std::string_view function) {
   throw rtl::Exception(std::string(function) + ": Unknown drive type.");
 }
 
-constexpr std::array<std::string_view, 5> kWizardNames{"Manual", "Sine", "Point To Point", "Minimal Jerk",
-                                                       "Limited Jerk"};
+constexpr std::array<std::string_view, 5> kWizardNames{"Manual", "Sine", "Point To Point",
+                                                       "Minimal Jerk", "Limited Jerk"};
 
 }  // namespace
 
@@ -46,10 +47,18 @@ double GetMaxSpeed(int motorType) { return Lookup(motorType, "GetMaxSpeed").maxS
 double GetMinAcc(int motorType) { return Lookup(motorType, "GetMinAcc").minAcc; }
 double GetMaxAcc(int motorType) { return Lookup(motorType, "GetMaxAcc").maxAcc; }
 double GetLengthScale(int motorType) { return Lookup(motorType, "GetLengthScale").lengthScale; }
-std::string GetLengthUnit(int motorType) { return std::string(Lookup(motorType, "GetLengthUnit").lengthUnit); }
-std::string GetSpeedUnit(int motorType) { return std::string(Lookup(motorType, "GetSpeedUnit").speedUnit); }
-std::string GetAccUnit(int motorType) { return std::string(Lookup(motorType, "GetAccUnit").accUnit); }
-std::string GetEditTitle(int motorType) { return std::string(Lookup(motorType, "GetEditTitle").editTitle); }
+std::string GetLengthUnit(int motorType) {
+  return std::string(Lookup(motorType, "GetLengthUnit").lengthUnit);
+}
+std::string GetSpeedUnit(int motorType) {
+  return std::string(Lookup(motorType, "GetSpeedUnit").speedUnit);
+}
+std::string GetAccUnit(int motorType) {
+  return std::string(Lookup(motorType, "GetAccUnit").accUnit);
+}
+std::string GetEditTitle(int motorType) {
+  return std::string(Lookup(motorType, "GetEditTitle").editTitle);
+}
 
 std::string GetMotTypStr(int motorType) {
   if (motorType == MotorGeneral) return "General";

@@ -107,4 +107,3 @@ void TMultiDataArray::SetSize(int cols, int rows) {
 }
 
 }  // namespace dalu::curves
-

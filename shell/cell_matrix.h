@@ -33,8 +33,12 @@ public:
 
   // Whether an index names a column (row), or with allowEnd also the
   // position after the last one.
-  bool IsColIndex(int index, bool allowEnd) const { return index >= 0 && index < cols_ + (allowEnd ? 1 : 0); }
-  bool IsRowIndex(int index, bool allowEnd) const { return index >= 0 && index < rows_ + (allowEnd ? 1 : 0); }
+  bool IsColIndex(int index, bool allowEnd) const {
+    return index >= 0 && index < cols_ + (allowEnd ? 1 : 0);
+  }
+  bool IsRowIndex(int index, bool allowEnd) const {
+    return index >= 0 && index < rows_ + (allowEnd ? 1 : 0);
+  }
 
   Cell& At(int col, int row) { return block_[Offset(col, row, cols_)]; }
   const Cell& At(int col, int row) const { return block_[Offset(col, row, cols_)]; }
@@ -122,12 +126,15 @@ public:
 
 private:
   static std::size_t Offset(int col, int row, int cols) {
-    return static_cast<std::size_t>(col) + static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
+    return static_cast<std::size_t>(col) +
+           static_cast<std::size_t>(row) * static_cast<std::size_t>(cols);
   }
   static std::size_t CellCount(int cols, int rows) {
     return static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
   }
-  static std::size_t CellsIn(std::int64_t capacity) { return static_cast<std::size_t>(capacity) / CellBytes; }
+  static std::size_t CellsIn(std::int64_t capacity) {
+    return static_cast<std::size_t>(capacity) / CellBytes;
+  }
 
   int cols_ = 0;
   int rows_ = 0;

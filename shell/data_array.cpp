@@ -14,8 +14,12 @@ void CheckCount(int count, const char* negative, const char* tooLarge) {
   if (count > TDataArray::MaxCount) throw EDataArray(tooLarge);
 }
 
-void CheckColCount(int count) { CheckCount(count, "ColCount parameter negativ", "ColCount too large"); }
-void CheckRowCount(int count) { CheckCount(count, "RowCount parameter negativ", "RowCount too large"); }
+void CheckColCount(int count) {
+  CheckCount(count, "ColCount parameter negativ", "ColCount too large");
+}
+void CheckRowCount(int count) {
+  CheckCount(count, "RowCount parameter negativ", "RowCount too large");
+}
 
 constexpr const char* kTextHeader = "TDataArray";
 constexpr const char* kTextVersion = "1";

@@ -10,7 +10,8 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> CorvakCurve(const std::string& name, const std::vector<std::string>& points) {
+std::vector<std::string> CorvakCurve(const std::string& name,
+                                     const std::vector<std::string>& points) {
   std::vector<std::string> lines{"$CURVE," + name, "$TYPE,Corvak", "$TIME,100"};
   lines.insert(lines.end(), points.begin(), points.end());
   return lines;

@@ -12,7 +12,8 @@ namespace dalu::curves::test {
 std::string Lines(const std::vector<std::string>& lines);
 
 // A curve section as the writer puts it out, and the points after it.
-std::vector<std::string> CorvakCurve(const std::string& name, const std::vector<std::string>& points);
+std::vector<std::string> CorvakCurve(const std::string& name,
+                                     const std::vector<std::string>& points);
 
 // Field-by-field comparisons that name the first difference.
 void ExpectSameCurve(const TCurve& a, const TCurve& b);

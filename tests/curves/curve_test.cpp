@@ -57,7 +57,8 @@ TEST(Curve, FrequencyAndTime) {
   EXPECT_EQ(curve.SetFrequency(50), 0);
   EXPECT_DOUBLE_EQ(curve.Time(), 20);
   EXPECT_DOUBLE_EQ(curve.GetFrequency(), 50);
-  const double refused[] = {0, -10, std::numeric_limits<double>::infinity(), std::nan(""), 1e-300, 1e6};
+  const double refused[] = {0,      -10, std::numeric_limits<double>::infinity(), std::nan(""),
+                            1e-300, 1e6};
   for (double frequency : refused) {
     EXPECT_EQ(curve.SetFrequency(frequency), -1) << frequency;
     EXPECT_DOUBLE_EQ(curve.Time(), 20);
@@ -66,7 +67,8 @@ TEST(Curve, FrequencyAndTime) {
 
 TEST(Curve, SetTimeRefusesTimesThatBreakTheArithmetic) {
   TCurve curve;
-  const double refused[] = {0, -1, std::numeric_limits<double>::infinity(), std::nan(""), 1e300, 0.01};
+  const double refused[] = {0,     -1,  std::numeric_limits<double>::infinity(), std::nan(""),
+                            1e300, 0.01};
   for (double time : refused) {
     try {
       curve.SetTime(time);
@@ -93,9 +95,9 @@ TEST(Curve, MeasuresReadPointsAsSixteenBitWords) {
 TEST(Curve, ValueAtInterpolatesAndRoundsHalvesToEven) {
   const TCurve curve = CurveOf({0, 10, 21, 100}, 30);
   EXPECT_EQ(curve.ValueAt(0), 0);
-  EXPECT_EQ(curve.ValueAt(5), 5);     // 5.0
-  EXPECT_EQ(curve.ValueAt(15), 16);   // 15.5 rounds to 16
-  EXPECT_EQ(curve.ValueAt(12.5), 13); // 12.75
+  EXPECT_EQ(curve.ValueAt(5), 5);      // 5.0
+  EXPECT_EQ(curve.ValueAt(15), 16);    // 15.5 rounds to 16
+  EXPECT_EQ(curve.ValueAt(12.5), 13);  // 12.75
   EXPECT_EQ(curve.ValueAt(30), 100);
   EXPECT_EQ(curve.ValueAt(1e300), 100);
   EXPECT_EQ(CurveOf({0, 1}, 10).ValueAt(5), 0);  // 0.5 rounds to 0

@@ -17,8 +17,8 @@ using namespace std::string_literals;
 
 // Keys, headers and cells of a table of one Corvak column on drive A, one
 // state and no input entries, after its "$MULTI" and "$VERSION" lines.
-const std::vector<std::string> kOneCellTable{"4,0", "3,1", "4,1", "5,0", "6,9", "4400", "0", "0", "0",
-                                             "1",   "2",   "3",   "4"};
+const std::vector<std::string> kOneCellTable{"4,0", "3,1", "4,1", "5,0", "6,9", "4400", "0",
+                                             "0",   "0",   "1",   "2",   "3",   "4"};
 
 std::vector<std::string> Table(const std::string& name, const std::string& versionLine) {
   std::vector<std::string> lines{"$MULTI," + name, versionLine};
@@ -38,15 +38,22 @@ protected:
   bool Load(const std::vector<std::string>& lines, int tableFormat = 0, bool voiceCoil = false) {
     return Load(Lines(lines), tableFormat, voiceCoil);
   }
-  std::string LogText() const { return std::filesystem::exists(Log()) ? dalu::test::ReadFile(Log()) : ""; }
+  std::string LogText() const {
+    return std::filesystem::exists(Log()) ? dalu::test::ReadFile(Log()) : "";
+  }
   // The single error a refused file gave.
   std::string OnlyError() const {
     const std::string log = LogText();
-    if (log.size() < 7 || log.substr(0, 5) != "1    " || log.find("\r\n") != log.size() - 2) return "log: " + log;
+    if (log.size() < 7 || log.substr(0, 5) != "1    " || log.find("\r\n") != log.size() - 2)
+      return "log: " + log;
     return log.substr(5, log.size() - 7);
   }
-  const TCurve& CurveAt(int index) const { return dynamic_cast<const TCurve&>(*curves_.CurveList().at(index)); }
-  const TMulti& TableAt(int index) const { return dynamic_cast<const TMulti&>(*curves_.CurveList().at(index)); }
+  const TCurve& CurveAt(int index) const {
+    return dynamic_cast<const TCurve&>(*curves_.CurveList().at(index));
+  }
+  const TMulti& TableAt(int index) const {
+    return dynamic_cast<const TMulti&>(*curves_.CurveList().at(index));
+  }
 
   TCurves curves_;
   bool logWritten_ = false;
@@ -89,51 +96,73 @@ TEST_P(CurveTextError, IsRefusedWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CurveTextError,
     testing::Values(
-        BadFile{"EmptyLineAfterEnd", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "2", "$END", ""},
+        BadFile{"EmptyLineAfterEnd",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "2", "$END", ""},
                 "Unexpected key word \"$END\" in line 6."},
-        BadFile{"NameTooLong", {"$CURVE,ABCDEFGHIJKLMNOPQRSTUVW", "$TYPE,Corvak", "$TIME,1", "1", "2", "$END"},
+        BadFile{"NameTooLong",
+                {"$CURVE,ABCDEFGHIJKLMNOPQRSTUVW", "$TYPE,Corvak", "$TIME,1", "1", "2", "$END"},
                 "Name too Long in line 1."},
-        BadFile{"NoSectionKeyword", {"$DEST_ADDR,1,2", "curve,A", "$END"},
-                "Expected key word \"$CURVE\" or \"$MULTI\" detected, but \"curve\" found in line 2."},
-        BadFile{"NoType", {"$CURVE,A", "$TIME,100", "1", "2", "$END"}, "Keyword \"$TYPE\" expected in line 2."},
-        BadFile{"TypeInLowerCase", {"$CURVE,A", "$TYPE,corvak", "$TIME,100", "1", "2", "$END"},
+        BadFile{
+            "NoSectionKeyword",
+            {"$DEST_ADDR,1,2", "curve,A", "$END"},
+            "Expected key word \"$CURVE\" or \"$MULTI\" detected, but \"curve\" found in line 2."},
+        BadFile{"NoType",
+                {"$CURVE,A", "$TIME,100", "1", "2", "$END"},
+                "Keyword \"$TYPE\" expected in line 2."},
+        BadFile{"TypeInLowerCase",
+                {"$CURVE,A", "$TYPE,corvak", "$TIME,100", "1", "2", "$END"},
                 "Unknown MotorType in line 2."},
-        BadFile{"VoiceCoilWithoutTheFlag", {"$CURVE,A", "$TYPE,VoiceCoil", "$TIME,100", "1", "2", "$END"},
+        BadFile{"VoiceCoilWithoutTheFlag",
+                {"$CURVE,A", "$TYPE,VoiceCoil", "$TIME,100", "1", "2", "$END"},
                 "Unknown MotorType in line 2."},
         BadFile{"CorvakOnAVoiceCoilDrive",
                 {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "2", "$END"},
                 "Unknown MotorType in line 2.",
                 0,
                 true},
-        BadFile{"FrequencyInLowerCase", {"$CURVE,A", "$TYPE,Corvak", "$frequency,10", "1", "2", "$END"},
+        BadFile{"FrequencyInLowerCase",
+                {"$CURVE,A", "$TYPE,Corvak", "$frequency,10", "1", "2", "$END"},
                 "Keyword \"$TIME\" expected in line 3."},
-        BadFile{"TimeNotANumber", {"$CURVE,A", "$TYPE,Corvak", "$TIME,1.5.2", "1", "2", "$END"},
+        BadFile{"TimeNotANumber",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,1.5.2", "1", "2", "$END"},
                 "Bad time format in line 3."},
-        BadFile{"FrequencyNotANumber", {"$CURVE,A", "$TYPE,Corvak", "$FREQUENCY,x", "1", "2", "$END"},
+        BadFile{"FrequencyNotANumber",
+                {"$CURVE,A", "$TYPE,Corvak", "$FREQUENCY,x", "1", "2", "$END"},
                 "Bad frequency format in line 3."},
-        BadFile{"UnknownWizard", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "$WIZARD,sine", "1", "2", "$END"},
+        BadFile{"UnknownWizard",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "$WIZARD,sine", "1", "2", "$END"},
                 "Unknown Wizard type in line 4."},
-        BadFile{"BadPoint", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "1.2.3", "$END"},
+        BadFile{"BadPoint",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "1.2.3", "$END"},
                 "Bad data format in line 5."},
-        BadFile{"LowerCaseKeywordInThePoints", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "$curve", "$END"},
+        BadFile{"LowerCaseKeywordInThePoints",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "$curve", "$END"},
                 "Bad data format in line 5."},
-        BadFile{"PointTooLarge", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "32767.5", "$END"},
+        BadFile{"PointTooLarge",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "32767.5", "$END"},
                 "Value is too large in line 5."},
-        BadFile{"PointTooLow", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "-32769", "1", "$END"},
+        BadFile{"PointTooLow",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "-32769", "1", "$END"},
                 "Value is too low in line 4."},
-        BadFile{"OnePoint", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "$END"},
+        BadFile{"OnePoint",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "$END"},
                 "Number of values is less than 2."},
-        BadFile{"NoEnd", {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "2"}, "Token \"$END\" expected in line 6."},
-        BadFile{"TableVersionForAnotherDrive", {"$MULTI,T", "$VERSION,2", "7,0", "$END"},
+        BadFile{"NoEnd",
+                {"$CURVE,A", "$TYPE,Corvak", "$TIME,100", "1", "2"},
+                "Token \"$END\" expected in line 6."},
+        BadFile{"TableVersionForAnotherDrive",
+                {"$MULTI,T", "$VERSION,2", "7,0", "$END"},
                 "Unknown version number in line 2.",
                 3},
-        BadFile{"TableWithoutVersionLine", {"$MULTI,T", "comment", "7,0", "$END"},
+        BadFile{"TableWithoutVersionLine",
+                {"$MULTI,T", "comment", "7,0", "$END"},
                 "Unknown version number in line 2."}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST_F(CurveText, AWizardLineReportsEveryBadValue) {
-  EXPECT_FALSE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", "$TIME,100",
-                                             "$WIZARD,Minimal Jerk,x,1.5,s,a,b,c,d", "1", "2", "$END"}));
+  EXPECT_FALSE(
+      Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", "$TIME,100",
+                                    "$WIZARD,Minimal Jerk,x,1.5,s,a,b,c,d", "1", "2", "$END"}));
   EXPECT_EQ(LogText(),
             "1    Bad start position data in line 4.\r\n"
             "2    Bad stop position data in line 4.\r\n"
@@ -156,9 +185,9 @@ TEST_F(CurveText, ErrorNumbersArePaddedToFiveCharacters) {
 }
 
 TEST_F(CurveText, PointsAndKeywordsAreReadAsWritten) {
-  ASSERT_TRUE(Load(std::vector<std::string>{"$DEST_ADDR,$80000", "$curve,Name, with comma", "$Type,Corvak",
-                                            "$time;250", "$UNIT,SingleStep, 1 Step = 0.01953 [mm]", "12.5", "13.5",
-                                            "$1F", "-4", "$END"}));
+  ASSERT_TRUE(Load(std::vector<std::string>{
+      "$DEST_ADDR,$80000", "$curve,Name, with comma", "$Type,Corvak", "$time;250",
+      "$UNIT,SingleStep, 1 Step = 0.01953 [mm]", "12.5", "13.5", "$1F", "-4", "$END"}));
   EXPECT_FALSE(logWritten_);
   const TCurve& curve = CurveAt(0);
   EXPECT_EQ(curve.GetName(), "Name");
@@ -173,19 +202,27 @@ TEST_F(CurveText, PointsAndKeywordsAreReadAsWritten) {
 }
 
 TEST_F(CurveText, MillimetreValuesAreTurnedIntoSteps) {
-  ASSERT_TRUE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", "$FREQUENCY,4", "$UNIT,Millimeter", "1",
-                                            "-1", "$END"}));
+  ASSERT_TRUE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", "$FREQUENCY,4",
+                                            "$UNIT,Millimeter", "1", "-1", "$END"}));
   EXPECT_EQ(CurveAt(0).GetPoint(0), 51);
   EXPECT_EQ(CurveAt(0).GetPoint(1), -51);
   EXPECT_EQ(CurveAt(0).Time(), 250);
 }
 
 TEST_F(CurveText, WizardLines) {
-  ASSERT_TRUE(Load(std::vector<std::string>{
-      "$CURVE,S", "$TYPE,Corvak", "$TIME,100", "$WIZARD,Sine,10,20,3,4,5,6,7", "1", "2",    //
-      "$CURVE,P", "$TYPE,Corvak", "$TIME,100", "$WIZARD,Point To Point,10,20,3,4,5,6,7", "1", "2",  //
-      "$CURVE,M", "$TYPE,Corvak", "$TIME,100", "$WIZARD,Minimal Jerk,10,20,3,4,5,6,7", "1", "2",    //
-      "$CURVE,R", "$TYPE,Corvak", "$TIME,100", "$WIZARD,Ramp,10,20", "1", "2", "$END"}));
+  ASSERT_TRUE(Load(std::vector<std::string>{"$CURVE,S",  "$TYPE,Corvak",
+                                            "$TIME,100", "$WIZARD,Sine,10,20,3,4,5,6,7",
+                                            "1",         "2",  //
+                                            "$CURVE,P",  "$TYPE,Corvak",
+                                            "$TIME,100", "$WIZARD,Point To Point,10,20,3,4,5,6,7",
+                                            "1",         "2",  //
+                                            "$CURVE,M",  "$TYPE,Corvak",
+                                            "$TIME,100", "$WIZARD,Minimal Jerk,10,20,3,4,5,6,7",
+                                            "1",         "2",  //
+                                            "$CURVE,R",  "$TYPE,Corvak",
+                                            "$TIME,100", "$WIZARD,Ramp,10,20",
+                                            "1",         "2",
+                                            "$END"}));
   const TCurve& sine = CurveAt(0);
   EXPECT_EQ(sine.WizardType(), "Sine");
   EXPECT_EQ(sine.StartPosition(), 10);
@@ -221,9 +258,10 @@ TEST_F(CurveText, ItemsLoadInFileOrderBehindTheListed) {
 }
 
 TEST_F(CurveText, TableKeysAndVersions) {
-  ASSERT_TRUE(Load(std::vector<std::string>{"$MULTI,T", "ignored", "5,0", "3,1", "4,1", "6,5", "7,3", "5,2", "-256",
-                                            "256", "4400", "0", "0", "0", "1", "2", "3", "4", "$END"},
-                   4));
+  ASSERT_TRUE(Load(
+      std::vector<std::string>{"$MULTI,T", "ignored", "5,0", "3,1", "4,1", "6,5", "7,3", "5,2",
+                               "-256", "256", "4400", "0", "0", "0", "1", "2", "3", "4", "$END"},
+      4));
   EXPECT_EQ(TableAt(0).Version(), 2);
   EXPECT_EQ(TableAt(0).InputMask(), 5);
   EXPECT_EQ(TableAt(0).TriggerMask(), 3);
@@ -276,7 +314,8 @@ TEST_F(CurveText, ALogThatCannotBeWrittenIsNoError) {
 
 TEST_F(CurveText, AFileThatCannotBeOpenedRaises) {
   bool written = true;
-  EXPECT_THROW(curves_.LoadFromFile(dalu::test::ProgramDir() / "missing.csv", written, 0, false), rtl::EInOutError);
+  EXPECT_THROW(curves_.LoadFromFile(dalu::test::ProgramDir() / "missing.csv", written, 0, false),
+               rtl::EInOutError);
 }
 
 // Mended: a conversion error part-way keeps nothing of that load.
@@ -293,21 +332,27 @@ TEST_F(CurveText, AConversionErrorPartWayAddsNothing) {
 // with the reader's time and frequency messages.
 TEST_F(CurveText, UnusableTimesAndFrequenciesAreRefused) {
   const std::pair<std::string, std::string> cases[] = {
-      {"$TIME,0", "Bad time format in line 3."},         {"$TIME,-5", "Bad time format in line 3."},
-      {"$TIME,1E300", "Bad time format in line 3."},     {"$TIME,1E400", "Bad time format in line 3."},
-      {"$TIME,0.001", "Bad time format in line 3."},     {"$FREQUENCY,0", "Bad frequency format in line 3."},
-      {"$FREQUENCY,-1", "Bad frequency format in line 3."}, {"$FREQUENCY,1E-300", "Bad frequency format in line 3."},
+      {"$TIME,0", "Bad time format in line 3."},
+      {"$TIME,-5", "Bad time format in line 3."},
+      {"$TIME,1E300", "Bad time format in line 3."},
+      {"$TIME,1E400", "Bad time format in line 3."},
+      {"$TIME,0.001", "Bad time format in line 3."},
+      {"$FREQUENCY,0", "Bad frequency format in line 3."},
+      {"$FREQUENCY,-1", "Bad frequency format in line 3."},
+      {"$FREQUENCY,1E-300", "Bad frequency format in line 3."},
       {"$FREQUENCY,1E6", "Bad frequency format in line 3."},
       // Valid times, but too long for two points: the increment would be 0.
       {"$TIME,104857.6", "Bad time format in line 3."},
       {"$FREQUENCY,0.001", "Bad frequency format in line 3."},
   };
   for (const auto& [line, error] : cases) {
-    EXPECT_FALSE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", line, "1", "2", "$END"})) << line;
+    EXPECT_FALSE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", line, "1", "2", "$END"}))
+        << line;
     EXPECT_EQ(OnlyError(), error) << line;
   }
   // The longest time two points can be played in.
-  EXPECT_TRUE(Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", "$TIME,104857", "1", "2", "$END"}));
+  EXPECT_TRUE(
+      Load(std::vector<std::string>{"$CURVE,A", "$TYPE,Corvak", "$TIME,104857", "1", "2", "$END"}));
 }
 
 // Mended: counts, command codes, ports and drive types that would index
@@ -320,7 +365,8 @@ TEST_F(CurveText, TableNumbersOutOfRangeAreRefused) {
   const std::vector<std::string> oneCell{"3,0", "3,1", "4,1", "5,0", "4400", "0", "0", "0"};
   auto withCommand = [&](const std::string& command) {
     std::vector<std::string> body = oneCell;
-    for (const auto& line : {command, std::string("0"), std::string("0"), std::string("0")}) body.push_back(line);
+    for (const auto& line : {command, std::string("0"), std::string("0"), std::string("0")})
+      body.push_back(line);
     return body;
   };
   const Case cases[] = {
@@ -354,8 +400,8 @@ TEST_F(CurveText, TableNumbersOutOfRangeAreRefused) {
   }
   // Header words: port 5 and drive type 0x4000 have no meaning.
   for (const std::string word : {"5376", "4160"}) {
-    EXPECT_FALSE(Load(std::vector<std::string>{"$MULTI,T", "$VERSION,1", "2,0", "3,1", "5,0", word, "0", "0", "0",
-                                               "$END"}))
+    EXPECT_FALSE(Load(std::vector<std::string>{"$MULTI,T", "$VERSION,1", "2,0", "3,1", "5,0", word,
+                                               "0", "0", "0", "$END"}))
         << word;
     EXPECT_EQ(OnlyError(), "Bad data format in line 6.") << word;
   }
@@ -373,8 +419,8 @@ TEST_F(CurveText, MorePointsThanTheValueArrayHoldsAreRefused) {
 
 TEST(CurveRows, SplitsLinesIntoCells) {
   const std::string longCell(300, 'x');
-  const T2DStrings rows = T2DStrings::FromText("a,b;c\td\r\n\r\n x, y\nnul\0,after\n"s + longCell + ",z\n" +
-                                               std::string(1994, 'w') + ",tail,cut\x1A");
+  const T2DStrings rows = T2DStrings::FromText("a,b;c\td\r\n\r\n x, y\nnul\0,after\n"s + longCell +
+                                               ",z\n" + std::string(1994, 'w') + ",tail,cut\x1A");
   ASSERT_EQ(rows.RowCount(), 6);
   EXPECT_EQ(rows.Cell(0, 0), "a");
   EXPECT_EQ(rows.Cell(3, 0), "d");

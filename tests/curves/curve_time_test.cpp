@@ -27,7 +27,8 @@ TEST(CurveTime, TimeToIncrement) {
       {82, 21.6, {3, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TimeToIncrement(c.count, c.time), c.increment) << c.count << " points over " << c.time;
+    EXPECT_EQ(TimeToIncrement(c.count, c.time), c.increment)
+        << c.count << " points over " << c.time;
   }
 }
 
@@ -93,8 +94,9 @@ TEST(CurveTime, ValidCurveTimes) {
 }
 
 TEST(CurveTime, RoundToNiceValue) {
-  const std::pair<double, double> cases[] = {{0.3, 0.2}, {0.4, 0.5}, {7, 5},     {8, 10},    {120, 100},
-                                             {1, 1},     {0.03, 0.02}, {1.5, 2}, {3.4, 2},   {0.1, 0.1}};
+  const std::pair<double, double> cases[] = {{0.3, 0.2}, {0.4, 0.5}, {7, 5},       {8, 10},
+                                             {120, 100}, {1, 1},     {0.03, 0.02}, {1.5, 2},
+                                             {3.4, 2},   {0.1, 0.1}};
   for (const auto& [x, nice] : cases) EXPECT_NEAR(RoundToNiceValue(x), nice, nice * 1e-12) << x;
 }
 

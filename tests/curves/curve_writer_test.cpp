@@ -49,7 +49,9 @@ std::unique_ptr<TMulti> SampleTable() {
   for (int i = 0; i < TMulti::InputEntries; ++i) table->SetInput(i, InputGotoState(i % 5));
   for (int state = 0; state < 5; ++state) {
     for (int col = 0; col < 3; ++col) {
-      table->SetCell(col, state, TMultiCell{static_cast<std::int16_t>(state + col), -70000 * col, state, 1 << 30});
+      table->SetCell(
+          col, state,
+          TMultiCell{static_cast<std::int16_t>(state + col), -70000 * col, state, 1 << 30});
     }
   }
   return table;
@@ -63,7 +65,8 @@ protected:
   void SaveAndLoad(int tableFormat = 4) {
     ASSERT_TRUE(curves_.SaveListToFile(File(), tableFormat));
     bool logWritten = false;
-    ASSERT_TRUE(curves_.LoadFromFile(File(), logWritten, tableFormat, false)) << dalu::test::ReadFile(File());
+    ASSERT_TRUE(curves_.LoadFromFile(File(), logWritten, tableFormat, false))
+        << dalu::test::ReadFile(File());
   }
   void AddToDownload(std::unique_ptr<TCurveType> item) {
     curves_.AddToCurveList(std::move(item));
@@ -80,8 +83,8 @@ TEST_F(CurveWriter, CurveSectionAsWritten) {
   AddToDownload(std::move(curve));
   ASSERT_TRUE(curves_.SaveListToFile(File(), 0));
   EXPECT_EQ(dalu::test::ReadFile(File()),
-            Lines({"$CURVE,Ramp", "$TYPE,Corvak", "$TIME,1000", "$UNIT,SingleStep, 1 Step = 0.01953 [mm]", "0", "100",
-                   "$END"}));
+            Lines({"$CURVE,Ramp", "$TYPE,Corvak", "$TIME,1000",
+                   "$UNIT,SingleStep, 1 Step = 0.01953 [mm]", "0", "100", "$END"}));
 }
 
 TEST_F(CurveWriter, WizardLineHoldsAllSevenValues) {
@@ -91,7 +94,8 @@ TEST_F(CurveWriter, WizardLineHoldsAllSevenValues) {
   curve->SetSpeed(0.25);
   AddToDownload(std::move(curve));
   ASSERT_TRUE(curves_.SaveListToFile(File(), 0));
-  EXPECT_NE(dalu::test::ReadFile(File()).find("\r\n$WIZARD,Sine,0,10,0.25,1,1,1,1\r\n"), std::string::npos);
+  EXPECT_NE(dalu::test::ReadFile(File()).find("\r\n$WIZARD,Sine,0,10,0.25,1,1,1,1\r\n"),
+            std::string::npos);
 }
 
 TEST_F(CurveWriter, TableSectionAsWritten) {
@@ -99,10 +103,27 @@ TEST_F(CurveWriter, TableSectionAsWritten) {
   table->SetStateCount(1);
   AddToDownload(std::move(table));
   ASSERT_TRUE(curves_.SaveListToFile(File(), 4));
-  std::vector<std::string> lines{"$MULTI,NewMultiTable", "$VERSION,2", "7,0", "1,32", "2,64", "3,1", "4,1", "5,16",
-                                 "6,15", "7,15", "0", "256", "512", "768", "-256", "-255", "-254", "-253"};
+  std::vector<std::string> lines{"$MULTI,NewMultiTable",
+                                 "$VERSION,2",
+                                 "7,0",
+                                 "1,32",
+                                 "2,64",
+                                 "3,1",
+                                 "4,1",
+                                 "5,16",
+                                 "6,15",
+                                 "7,15",
+                                 "0",
+                                 "256",
+                                 "512",
+                                 "768",
+                                 "-256",
+                                 "-255",
+                                 "-254",
+                                 "-253"};
   for (int i = 0; i < 8; ++i) lines.push_back("0");
-  for (const char* line : {"4400", "0", "0", "0", "0", "0", "2631", "42", "$END"}) lines.push_back(line);
+  for (const char* line : {"4400", "0", "0", "0", "0", "0", "2631", "42", "$END"})
+    lines.push_back(line);
   EXPECT_EQ(dalu::test::ReadFile(File()), Lines(lines));
 }
 
@@ -131,7 +152,8 @@ TEST_F(CurveWriter, AVoiceCoilCurveReadsBackOnAVoiceCoilDrive) {
   bool logWritten = false;
   ASSERT_TRUE(curves_.LoadFromFile(File(), logWritten, 0, true));
   EXPECT_EQ(curves_.GetItemMotorType(0), MotorVoiceCoil);
-  EXPECT_NE(dalu::test::ReadFile(File()).find("$UNIT,SingleStep, 1 Step = 0.1 [%FS]"), std::string::npos);
+  EXPECT_NE(dalu::test::ReadFile(File()).find("$UNIT,SingleStep, 1 Step = 0.1 [%FS]"),
+            std::string::npos);
 }
 
 TEST_F(CurveWriter, SavingClearsChangedFlags) {
@@ -190,24 +212,27 @@ TEST_F(CurveWriter, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(dalu::test::ReadFile(File()), "old content\r\n");
   EXPECT_TRUE(curves_.IsDownloadItemChanged(0));
   for (const auto& entry : std::filesystem::directory_iterator(dalu::test::ProgramDir())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".saved.csv")) << "left behind: " << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".saved.csv"))
+        << "left behind: " << entry.path();
   }
 }
 
 TEST_F(CurveWriter, AFileInAMissingFolderRaises) {
   AddToDownload(TCurves::NewCurve());
-  EXPECT_THROW(curves_.SaveListToFile(dalu::test::ProgramDir() / "missing" / "x.csv", 0), rtl::EInOutError);
+  EXPECT_THROW(curves_.SaveListToFile(dalu::test::ProgramDir() / "missing" / "x.csv", 0),
+               rtl::EInOutError);
 }
 
 TEST_F(CurveWriter, AReplacedFileKeepsItsPermissions) {
   dalu::test::WriteFile(File(), "old\r\n");
-  std::filesystem::permissions(File(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+  std::filesystem::permissions(File(), std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
   AddToDownload(TCurves::NewCurve());
   ASSERT_TRUE(curves_.SaveListToFile(File(), 0));
-  EXPECT_EQ(std::filesystem::status(File()).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
+  EXPECT_EQ(std::filesystem::status(File()).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 namespace dalu::curves {
 namespace {
 
-std::unique_ptr<TCurve> Named(const std::string& name, std::vector<std::int32_t> points = {0, 0}, double time = 1000) {
+std::unique_ptr<TCurve> Named(const std::string& name, std::vector<std::int32_t> points = {0, 0},
+                              double time = 1000) {
   auto curve = TCurves::NewCurve();
   curve->SetName(name);
   curve->ClearPoints();

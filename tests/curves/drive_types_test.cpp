@@ -35,14 +35,14 @@ TEST_P(DriveTypeTable, AnswersItsRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DriveTypeTable,
-    testing::Values(TypeRow{0x1000, "Stepper", -4032, 4032, 0.229, 937.5, 47.688, 73247.5, 0.125, "[Steps]",
-                            "[Steps/s]", "[Steps/s^2]", "Position [Steps]"},
-                    TypeRow{0x2000, "Magnet", -5.967, 5.967, 1, 1e10, 1, 1e10, 0.0234375, "[A]", "[A/s]", "[A/s^2]",
-                            "Current [A]"},
-                    TypeRow{0x3000, "Corvak", -629.959, 629.959, 0.002, 73.6, 0.239, 5859.2, 0.01953, "[mm]",
-                            "[m/s]", "[m/s^2]", "Position [mm]"},
-                    TypeRow{0x5000, "VoiceCoil", 0, 100, 3.907, 39062.5, 12.207, 183105, 0.1, "[%FS]", "[%FS/s]",
-                            "[FS/s^2]", "Position [%FS]"}),
+    testing::Values(TypeRow{0x1000, "Stepper", -4032, 4032, 0.229, 937.5, 47.688, 73247.5, 0.125,
+                            "[Steps]", "[Steps/s]", "[Steps/s^2]", "Position [Steps]"},
+                    TypeRow{0x2000, "Magnet", -5.967, 5.967, 1, 1e10, 1, 1e10, 0.0234375, "[A]",
+                            "[A/s]", "[A/s^2]", "Current [A]"},
+                    TypeRow{0x3000, "Corvak", -629.959, 629.959, 0.002, 73.6, 0.239, 5859.2,
+                            0.01953, "[mm]", "[m/s]", "[m/s^2]", "Position [mm]"},
+                    TypeRow{0x5000, "VoiceCoil", 0, 100, 3.907, 39062.5, 12.207, 183105, 0.1,
+                            "[%FS]", "[%FS/s]", "[FS/s^2]", "Position [%FS]"}),
     [](const testing::TestParamInfo<TypeRow>& info) { return std::string(info.param.name); });
 
 std::string ErrorOf(auto call) {
@@ -70,10 +70,10 @@ TEST(DriveTypes, GeneralHasANameButNoCode) {
 }
 
 TEST(DriveTypes, NormalizeMotorType) {
-  const std::pair<std::uint16_t, int> cases[] = {{0x100, 0x3000},  {0x101, 0x3000},  {0x200, 0x3000},
-                                                 {0x300, 0x3000},  {0x3000, 0x3000}, {0x1000, 0x1000},
-                                                 {0x2000, 0x2000}, {0x5000, 0x5000}, {0, 0},
-                                                 {0x3001, 0},      {0x4000, 0},      {0xFFFF, 0}};
+  const std::pair<std::uint16_t, int> cases[] = {
+      {0x100, 0x3000},  {0x101, 0x3000},  {0x200, 0x3000},  {0x300, 0x3000},
+      {0x3000, 0x3000}, {0x1000, 0x1000}, {0x2000, 0x2000}, {0x5000, 0x5000},
+      {0, 0},           {0x3001, 0},      {0x4000, 0},      {0xFFFF, 0}};
   for (const auto& [raw, type] : cases) EXPECT_EQ(NormalizeMotorType(raw), type) << raw;
 }
 

@@ -26,7 +26,8 @@ TMultiDataArray MarkedMatrix(int cols, int rows) {
 
 std::vector<int> RowMarks(const TMultiDataArray& matrix, int col) {
   std::vector<int> marks;
-  for (int row = 0; row < matrix.RowCount(); ++row) marks.push_back(matrix.GetCell(col, row).Value1);
+  for (int row = 0; row < matrix.RowCount(); ++row)
+    marks.push_back(matrix.GetCell(col, row).Value1);
   return marks;
 }
 
@@ -140,8 +141,9 @@ TEST(ColHeadersList, EditsAndErrors) {
   list.Delete(0);
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(TColHeader({1, 2, 0x3000}).PackedWord(), 0x1230);
-  for (auto call : {+[](TColHeadersList& l) { l.Insert(3, TColHeader{}); }, +[](TColHeadersList& l) { l.Delete(2); },
-                    +[](TColHeadersList& l) { l.Move(2, 0); }}) {
+  for (auto call :
+       {+[](TColHeadersList& l) { l.Insert(3, TColHeader{}); },
+        +[](TColHeadersList& l) { l.Delete(2); }, +[](TColHeadersList& l) { l.Move(2, 0); }}) {
     try {
       call(list);
       ADD_FAILURE();

@@ -23,7 +23,8 @@ void CheckItem(const dalu::curves::TCurveType& item) {
   if (const auto* curve = dynamic_cast<const TCurve*>(&item)) {
     Check(curve->GetCount() >= 2 && curve->GetCount() <= curve->MaxPointCount());
     Check(IsValidCurveTime(curve->Time()));
-    for (int i = 0; i < curve->GetCount(); ++i) Check(curve->GetPoint(i) >= -32768 && curve->GetPoint(i) <= 32767);
+    for (int i = 0; i < curve->GetCount(); ++i)
+      Check(curve->GetPoint(i) >= -32768 && curve->GetPoint(i) <= 32767);
     curve->PlayTime();
     return;
   }
