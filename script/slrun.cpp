@@ -4,6 +4,7 @@
 // stands and a line "error: " with the message, and exits with 1.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "script/char_file.h"
 #include "script/object_text.h"
@@ -13,8 +14,14 @@ using namespace dalu::script;
 
 namespace {
 
+// Writes every byte of the line, NUL characters of strings included.
+void PrintLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
 void PrintStack(TSLStack& operands) {
-  for (int i = 0; i < operands.GetCount(); ++i) std::printf("%s\n", ObjectText(operands.ObjectAtIndex(i)).c_str());
+  for (int i = 0; i < operands.GetCount(); ++i) PrintLine(ObjectText(operands.ObjectAtIndex(i)));
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ int main(int argc, char** argv) {
     PrintStack(interpreter->Context().OperandStack());
   } catch (const std::exception& e) {
     PrintStack(interpreter->Context().OperandStack());
-    std::printf("error: %s\n", e.what());
+    PrintLine(std::string("error: ") + e.what());
     status = 1;
   }
   std::fflush(stdout);

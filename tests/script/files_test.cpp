@@ -266,6 +266,12 @@ TEST(Slrun, PrintsTheStackFromTheBottom) {
             "-5\n2.5\n'it@'s@n@@'\n/lit\n@\n[ 1 [ ] ]\n{ 2 x }\n< /a 'x' /b 2 >\n-TSLRecordFactory-\n-1\na\n");
 }
 
+TEST(Slrun, WritesEveryCharacterOfAString) {
+  SlrunResult run = Slrun(std::string("'a\0b\tc'", 7));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, std::string("'a\0b\tc'\n", 8));
+}
+
 TEST(Slrun, WithoutAFileItShowsItsUsage) {
   std::string command = (dalu::test::BinDir() / "slrun").string() + " 2>/dev/null";
   int status = std::system(command.c_str());
