@@ -1,14 +1,15 @@
 #include "devicelink/device_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/string_list.h"
 
 namespace dalu::devicelink {
 namespace {
 
-constexpr std::size_t kMaxNameLength = 255;
 constexpr const char* kBlockTag = "TDeviceList";
 constexpr const char* kBlockVersion = "1";
 
@@ -19,26 +20,23 @@ std::string NextLine(rtl::TextFileReader& file) {
   return line;
 }
 
-// Decimal only: a block never holds "$" numbers.
+// Decimal only: the block never holds "$" or "0x" numbers.
 std::int32_t DecimalLine(rtl::TextFileReader& file) {
   const std::string line = NextLine(file);
-  const std::size_t digits = line.find_first_not_of(" -+");
-  if (digits != std::string::npos && !std::isdigit(static_cast<unsigned char>(line[digits])))
-    throw rtl::EConvertError("'" + line + "' is not a valid integer value");
+  std::size_t digits = line.find_first_not_of(' ');
+  if (digits != std::string::npos && (line[digits] == '-' || line[digits] == '+')) ++digits;
+  const bool decimal = digits < line.size() && std::all_of(line.begin() + static_cast<std::ptrdiff_t>(digits), line.end(),
+                                                           [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!decimal) throw rtl::EConvertError("'" + line + "' is not a valid integer value");
   return rtl::StrToInt(line);
-}
-
-std::string CutName(std::string name) {
-  if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
-  return name;
 }
 
 }  // namespace
 
 TDeviceField::TDeviceField(std::uint8_t number, std::string name)
-    : number_(number), name_(CutName(std::move(name))) {}
+    : number_(number), name_(rtl::CutLine(name)) {}
 
-void TDeviceField::SetName(std::string name) { name_ = CutName(std::move(name)); }
+void TDeviceField::SetName(std::string name) { name_ = rtl::CutLine(name); }
 
 std::string TDeviceField::DisplayLine() const {
   char digits[3];
