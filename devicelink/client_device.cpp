@@ -64,38 +64,43 @@ void TClientDevice::ReceiveReply(const TelegramLines& reply) {
   }
 }
 
-std::uint8_t TClientDevice::Request(std::uint8_t service, std::uint8_t node, const std::string& arguments,
-                                    TelegramLines& reply) {
+std::uint8_t TClientDevice::Request(std::uint8_t service, std::uint8_t node,
+                                    const std::string& arguments, TelegramLines& reply) {
   reply = BuildRequest(service, node, arguments);
   SendTelegram(reply);
   return ResultOf(reply);
 }
 
-std::uint8_t TClientDevice::Request(std::uint8_t service, std::uint8_t node, const std::string& arguments) {
+std::uint8_t TClientDevice::Request(std::uint8_t service, std::uint8_t node,
+                                    const std::string& arguments) {
   TelegramLines reply;
   return Request(service, node, arguments, reply);
 }
 
-std::uint8_t TClientDevice::RequestText(std::uint8_t service, std::uint8_t node, const std::string& arguments,
-                                        std::string& text, std::size_t maxLength) {
+std::uint8_t TClientDevice::RequestText(std::uint8_t service, std::uint8_t node,
+                                        const std::string& arguments, std::string& text,
+                                        std::size_t maxLength) {
   TelegramLines reply;
   const std::uint8_t result = Request(service, node, arguments, reply);
   if (result == resOk) text = TextOf(reply, maxLength);
   return result;
 }
 
-std::uint8_t TClientDevice::ReadValue(std::uint8_t node, std::int32_t address, std::int32_t& value) {
+std::uint8_t TClientDevice::ReadValue(std::uint8_t node, std::int32_t address,
+                                      std::int32_t& value) {
   TelegramLines reply;
   const std::uint8_t result = Request(svcReadValue, node, HexValue(address), reply);
   if (result == resOk) value = ValueOf(reply);
   return result;
 }
 
-std::uint8_t TClientDevice::WriteValue(std::uint8_t node, std::int32_t address, std::int32_t value) {
+std::uint8_t TClientDevice::WriteValue(std::uint8_t node, std::int32_t address,
+                                       std::int32_t value) {
   return Request(svcWriteValue, node, HexArguments({address, value}));
 }
 
-std::uint8_t TClientDevice::WriteFlashValue(std::uint8_t node, std::int32_t address, std::int32_t value) {
+std::uint8_t TClientDevice::WriteFlashValue(std::uint8_t node, std::int32_t address,
+                                            std::int32_t value) {
   return Request(svcWriteFlashValue, node, HexArguments({address, value}));
 }
 
@@ -103,15 +108,20 @@ std::uint8_t TClientDevice::StartProgram(std::uint8_t node, std::int32_t address
   return Request(svcStartProgram, node, HexValue(address));
 }
 
-std::uint8_t TClientDevice::StopProgram(std::uint8_t node) { return Request(svcStopProgram, node, ""); }
+std::uint8_t TClientDevice::StopProgram(std::uint8_t node) {
+  return Request(svcStopProgram, node, "");
+}
 
-std::uint8_t TClientDevice::ResetDevice(std::uint8_t node) { return Request(svcResetDevice, node, ""); }
+std::uint8_t TClientDevice::ResetDevice(std::uint8_t node) {
+  return Request(svcResetDevice, node, "");
+}
 
 std::uint8_t TClientDevice::EraseSector(std::uint8_t node, std::int32_t address) {
   return Request(svcEraseSector, node, HexValue(address));
 }
 
-std::uint8_t TClientDevice::ReadBlock(std::uint8_t node, std::int32_t address, std::span<std::uint8_t> buffer) {
+std::uint8_t TClientDevice::ReadBlock(std::uint8_t node, std::int32_t address,
+                                      std::span<std::uint8_t> buffer) {
   TelegramLines reply;
   const auto count = static_cast<std::int32_t>(buffer.size());
   const std::uint8_t result = Request(svcReadBlock, node, HexArguments({address, count}), reply);
@@ -123,18 +133,20 @@ std::uint8_t TClientDevice::BeginStream(std::uint8_t node, bool toFlash, std::ui
   return Request(svcBeginStream, node, (toFlash ? "F" : "M") + HexValue(itemWidth));
 }
 
-std::uint8_t TClientDevice::PutStreamWord(std::uint8_t node, std::int32_t address, std::int32_t value) {
+std::uint8_t TClientDevice::PutStreamWord(std::uint8_t node, std::int32_t address,
+                                          std::int32_t value) {
   return Request(svcPutStreamWord, node, HexArguments({address, value}));
 }
 
 std::uint8_t TClientDevice::EndStream(std::uint8_t node) { return Request(svcEndStream, node, ""); }
 
-std::uint8_t TClientDevice::GetDeviceName(std::uint8_t node, std::string& name, std::size_t maxLength) {
+std::uint8_t TClientDevice::GetDeviceName(std::uint8_t node, std::string& name,
+                                          std::size_t maxLength) {
   return RequestText(svcGetDeviceName, node, "", name, maxLength);
 }
 
-std::uint8_t TClientDevice::ExecuteCommand(std::uint8_t node, const std::string& command, std::string& answer,
-                                           std::size_t maxLength) {
+std::uint8_t TClientDevice::ExecuteCommand(std::uint8_t node, const std::string& command,
+                                           std::string& answer, std::size_t maxLength) {
   return RequestText(svcCommand, node, command, answer, maxLength);
 }
 

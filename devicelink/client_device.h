@@ -28,13 +28,15 @@ public:
 
   std::uint8_t ReadValue(std::uint8_t node, std::int32_t address, std::int32_t& value) override;
   std::uint8_t WriteValue(std::uint8_t node, std::int32_t address, std::int32_t value) override;
-  std::uint8_t WriteFlashValue(std::uint8_t node, std::int32_t address, std::int32_t value) override;
+  std::uint8_t WriteFlashValue(std::uint8_t node, std::int32_t address,
+                               std::int32_t value) override;
   std::uint8_t StartProgram(std::uint8_t node, std::int32_t address) override;
   std::uint8_t StopProgram(std::uint8_t node) override;
   std::uint8_t ResetDevice(std::uint8_t node) override;
   std::uint8_t EraseSector(std::uint8_t node, std::int32_t address) override;
   std::uint8_t GetFlashInfo(std::uint8_t node, TFlashInfo& info) override;
-  std::uint8_t ReadBlock(std::uint8_t node, std::int32_t address, std::span<std::uint8_t> buffer) override;
+  std::uint8_t ReadBlock(std::uint8_t node, std::int32_t address,
+                         std::span<std::uint8_t> buffer) override;
   std::uint8_t BeginStream(std::uint8_t node, bool toFlash, std::uint8_t itemWidth) override;
   std::uint8_t PutStreamWord(std::uint8_t node, std::int32_t address, std::int32_t value) override;
   std::uint8_t EndStream(std::uint8_t node) override;

@@ -32,12 +32,16 @@ bool TDaluInterface::ConnectStep(const std::string& serverName, const std::strin
       Start(serverName, announceTopic);
       return false;
     case State::Announcing:
-      if (connectTimer_.Expired()) state_ = State::Failed;
-      else Announce();
+      if (connectTimer_.Expired())
+        state_ = State::Failed;
+      else
+        Announce();
       return false;
     case State::AwaitingTopic:
-      if (connectTimer_.Expired()) state_ = State::Failed;
-      else if (!awaiting_) Relink();
+      if (connectTimer_.Expired())
+        state_ = State::Failed;
+      else if (!awaiting_)
+        Relink();
       return false;
     case State::Failed:
       Fail();
@@ -69,8 +73,10 @@ void TDaluInterface::Start(const std::string& serverName, const std::string& ann
   });
   serverConv_->SetOnExecuteMacro([this](dde::ConversationId, const std::string& text) {
     const TelegramLines lines = SplitTransportText(text);
-    if (dispatching_) DispatchReply(lines);
-    else CatchTopic(lines);
+    if (dispatching_)
+      DispatchReply(lines);
+    else
+      CatchTopic(lines);
   });
   clientConv_.SetProgramToStart(serverName);
   if (OpenClientLink()) {
@@ -82,10 +88,13 @@ void TDaluInterface::Start(const std::string& serverName, const std::string& ann
   }
 }
 
-bool TDaluInterface::OpenClientLink() { return clientConv_.SetLink(service_, topic_) && clientConv_.OpenLink(); }
+bool TDaluInterface::OpenClientLink() {
+  return clientConv_.SetLink(service_, topic_) && clientConv_.OpenLink();
+}
 
 void TDaluInterface::Announce() {
-  if (clientConv_.ExecuteMacro(ownService_ + "\r" + kReplyTopic, true)) state_ = State::AwaitingTopic;
+  if (clientConv_.ExecuteMacro(ownService_ + "\r" + kReplyTopic, true))
+    state_ = State::AwaitingTopic;
 }
 
 void TDaluInterface::Relink() { state_ = OpenClientLink() ? State::Connected : State::Failed; }
@@ -131,7 +140,8 @@ void TDaluInterface::Execute(const TelegramLines& lines) {
   // event loop rather than by spinning; any other refusal cannot pass.
   while (!clientConv_.ExecuteMacro(text, true)) {
     if (!clientConv_.IsOpen() || !clientConv_.AwaitingAnswer()) return;
-    if (!forms::PumpUntil([this] { return !clientConv_.AwaitingAnswer() || !clientConv_.IsOpen(); }, deadline))
+    if (!forms::PumpUntil([this] { return !clientConv_.AwaitingAnswer() || !clientConv_.IsOpen(); },
+                          deadline))
       return;
   }
   forms::PumpPending();

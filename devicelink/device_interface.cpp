@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "devicelink/client_device.h"
-#include "devicelink/device_codes.h"
 #include "devicelink/dalu_interface.h"
+#include "devicelink/device_codes.h"
 #include "platform/profile/ini_file.h"
 
 namespace dalu::devicelink {
@@ -22,7 +22,8 @@ constexpr std::size_t kMaxTextLength = 255;
 constexpr const char* kDevicesSection = "devices";
 
 std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
   return text;
 }
 
@@ -41,7 +42,8 @@ std::string TwoCharacters(std::int32_t value) {
 std::unique_ptr<TDeviceInterface> DeviceInterface;
 
 TDeviceInterface::TDeviceInterface(Setup setup)
-    : setup_(std::move(setup)), dialogs_(setup_.dialogs != nullptr ? *setup_.dialogs : consoleDialogs_) {
+    : setup_(std::move(setup)),
+      dialogs_(setup_.dialogs != nullptr ? *setup_.dialogs : consoleDialogs_) {
   auto link = std::make_unique<TDaluInterface>(dialogs_);
   device_ = std::make_unique<TClientDevice>(*link);
   link_ = std::move(link);
@@ -83,10 +85,13 @@ void TDeviceInterface::OpenNextPort() {
     return;
   }
   const std::string port =
-      profile::IniFile(setup_.settingsFile).ReadString(kDevicesSection, deviceKeys_[static_cast<int>(keyIndex_)], "");
+      profile::IniFile(setup_.settingsFile)
+          .ReadString(kDevicesSection, deviceKeys_[static_cast<int>(keyIndex_)], "");
   std::string answer;
-  const std::uint8_t result = device_->ExecuteCommand(0, "OpenDevice " + port, answer, kMaxTextLength);
-  if (result == resOk || dialogs_.AskOpenDeviceFailed("Can't open device " + port) == OpenDeviceChoice::Abort)
+  const std::uint8_t result =
+      device_->ExecuteCommand(0, "OpenDevice " + port, answer, kMaxTextLength);
+  if (result == resOk ||
+      dialogs_.AskOpenDeviceFailed("Can't open device " + port) == OpenDeviceChoice::Abort)
     ++keyIndex_;
 }
 
@@ -123,7 +128,8 @@ void TDeviceInterface::WriteValue(std::uint8_t node, std::int32_t address, std::
   Raise(device_->WriteValue(node, address, value));
 }
 
-void TDeviceInterface::WriteFlashValue(std::uint8_t node, std::int32_t address, std::int32_t value) {
+void TDeviceInterface::WriteFlashValue(std::uint8_t node, std::int32_t address,
+                                       std::int32_t value) {
   CheckOpened();
   Raise(device_->WriteFlashValue(node, address, value));
 }
@@ -148,8 +154,8 @@ void TDeviceInterface::EraseSector(std::uint8_t node, std::int32_t address) {
   Raise(device_->EraseSector(node, address));
 }
 
-void TDeviceInterface::ExecuteCommand(std::uint8_t node, const std::string& command, std::string& answer,
-                                      std::size_t maxLength) {
+void TDeviceInterface::ExecuteCommand(std::uint8_t node, const std::string& command,
+                                      std::string& answer, std::size_t maxLength) {
   CheckOpened();
   Raise(device_->ExecuteCommand(node, command, answer, maxLength));
 }
@@ -171,7 +177,8 @@ bool TDeviceInterface::ProtectedBlockFound(std::uint8_t node) {
 }
 
 std::int32_t TDeviceInterface::ReadIdentification(std::uint8_t node, std::int32_t address) {
-  if (!ProtectedBlockFound(node)) throw rtl::Exception("Internal error: protected block not found!");
+  if (!ProtectedBlockFound(node))
+    throw rtl::Exception("Internal error: protected block not found!");
   return Read(node, address);
 }
 
@@ -181,10 +188,14 @@ std::uint8_t TDeviceInterface::GetDeviceClass(std::uint8_t node) {
 
 std::uint8_t TDeviceInterface::GetDriveChannels(std::uint8_t node) {
   switch (ReadIdentification(node, kIdentificationAddress) & 0x0F) {
-    case 1: return 1;
-    case 3: return 2;
-    case 15: return 4;
-    default: return 0;
+    case 1:
+      return 1;
+    case 3:
+      return 2;
+    case 15:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -210,18 +221,20 @@ std::uint16_t TDeviceInterface::GetMonitorSubrevision(std::uint8_t node) {
 
 bool TDeviceInterface::CheckErrorLog(std::uint8_t node) {
   CheckOpened();
-  const bool newInstall = std::any_of(setup_.parameters.begin(), setup_.parameters.end(),
-                                      [](const std::string& p) { return UpperCase(p) == "NEWINSTALL"; });
+  const bool newInstall =
+      std::any_of(setup_.parameters.begin(), setup_.parameters.end(),
+                  [](const std::string& p) { return UpperCase(p) == "NEWINSTALL"; });
   if (newInstall) return false;
   return (Read(node, kErrorLogPointerAddress) & 0xFF0F) == 0x0700;
 }
 
 std::string TDeviceInterface::GetReleaseInfo(std::uint8_t node) {
-  return TwoCharacters(Read(node, kReleaseTextAddress)) + TwoCharacters(Read(node, kReleaseTextAddress + 2));
+  return TwoCharacters(Read(node, kReleaseTextAddress)) +
+         TwoCharacters(Read(node, kReleaseTextAddress + 2));
 }
 
-void TDeviceInterface::LoaderProgress(std::uint8_t kind, const std::string& fileName, std::uint8_t percent,
-                                      bool& cancel) {
+void TDeviceInterface::LoaderProgress(std::uint8_t kind, const std::string& fileName,
+                                      std::uint8_t percent, bool& cancel) {
   switch (kind) {
     case 0:
       dialogs_.SetDownloadGauge(0);

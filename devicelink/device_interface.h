@@ -33,7 +33,8 @@ public:
   // The real link: the DDE client link and the client device on it.
   explicit TDeviceInterface(Setup setup);
   // Any link and device (tests).
-  TDeviceInterface(Setup setup, std::unique_ptr<ServerConnector> link, std::unique_ptr<TAbstractDevice> device);
+  TDeviceInterface(Setup setup, std::unique_ptr<ServerConnector> link,
+                   std::unique_ptr<TAbstractDevice> device);
   ~TDeviceInterface();
   TDeviceInterface(const TDeviceInterface&) = delete;
   TDeviceInterface& operator=(const TDeviceInterface&) = delete;
@@ -50,7 +51,8 @@ public:
   void StopProgram(std::uint8_t node);
   void ResetDevice(std::uint8_t node);
   void EraseSector(std::uint8_t node, std::int32_t address);
-  void ExecuteCommand(std::uint8_t node, const std::string& command, std::string& answer, std::size_t maxLength);
+  void ExecuteCommand(std::uint8_t node, const std::string& command, std::string& answer,
+                      std::size_t maxLength);
   std::uint8_t GetFlashInfo(std::uint8_t node, TFlashInfo& info);
 
   // The identification block of a controller.
@@ -66,7 +68,8 @@ public:
   std::string GetReleaseInfo(std::uint8_t node);
 
   // Progress of the file loader, shown in the download window.
-  void LoaderProgress(std::uint8_t kind, const std::string& fileName, std::uint8_t percent, bool& cancel);
+  void LoaderProgress(std::uint8_t kind, const std::string& fileName, std::uint8_t percent,
+                      bool& cancel);
 
 private:
   enum class OpenState : std::uint8_t { Connecting, ReadingKeys, OpeningPorts, ListingNodes };

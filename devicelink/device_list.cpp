@@ -25,8 +25,9 @@ std::int32_t DecimalLine(rtl::TextFileReader& file) {
   const std::string line = NextLine(file);
   std::size_t digits = line.find_first_not_of(' ');
   if (digits != std::string::npos && (line[digits] == '-' || line[digits] == '+')) ++digits;
-  const bool decimal = digits < line.size() && std::all_of(line.begin() + static_cast<std::ptrdiff_t>(digits), line.end(),
-                                                           [](unsigned char c) { return std::isdigit(c) != 0; });
+  const bool decimal = digits < line.size() &&
+                       std::all_of(line.begin() + static_cast<std::ptrdiff_t>(digits), line.end(),
+                                   [](unsigned char c) { return std::isdigit(c) != 0; });
   if (!decimal) throw rtl::EConvertError("'" + line + "' is not a valid integer value");
   return rtl::StrToInt(line);
 }
@@ -101,7 +102,8 @@ void TDeviceList::AddNamesTo(ListBoxItems& listBox) const {
 void TDeviceList::RemoveNamesFrom(ListBoxItems& listBox) const {
   for (const auto& field : fields_) {
     const std::string line = field->DisplayLine();
-    for (int index = listBox.IndexOf(line); index >= 0; index = listBox.IndexOf(line)) listBox.Delete(index);
+    for (int index = listBox.IndexOf(line); index >= 0; index = listBox.IndexOf(line))
+      listBox.Delete(index);
   }
 }
 

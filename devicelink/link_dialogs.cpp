@@ -11,7 +11,9 @@ OpenDeviceChoice ConsoleLinkDialogs::AskOpenDeviceFailed(const std::string& mess
   return OpenDeviceChoice::Abort;
 }
 
-void ConsoleLinkDialogs::ShowLinkFailure(const std::string& message) { std::cerr << message << '\n'; }
+void ConsoleLinkDialogs::ShowLinkFailure(const std::string& message) {
+  std::cerr << message << '\n';
+}
 
 void ConsoleLinkDialogs::RequestTerminate() {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::exit(1);

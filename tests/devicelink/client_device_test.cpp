@@ -72,20 +72,41 @@ TEST_F(ClientDeviceTest, EveryServiceSendsItsLines) {
   std::int32_t value = 0;
   std::vector<std::uint8_t> block(2);
   const RequestCase cases[] = {
-      {"read", [&](TClientDevice& d) { return d.ReadValue(1, 0x200680, value); }, {"10", "01", "", "", "200680"}},
-      {"write", [](TClientDevice& d) { return d.WriteValue(2, 0x8000, -1); }, {"11", "02", "", "", "8000,FFFFFFFF"}},
-      {"flash", [](TClientDevice& d) { return d.WriteFlashValue(0x81, 0x80000, 0); }, {"12", "81", "", "", "80000,0"}},
-      {"start", [](TClientDevice& d) { return d.StartProgram(1, 0x10000); }, {"20", "01", "", "", "10000"}},
+      {"read",
+       [&](TClientDevice& d) { return d.ReadValue(1, 0x200680, value); },
+       {"10", "01", "", "", "200680"}},
+      {"write",
+       [](TClientDevice& d) { return d.WriteValue(2, 0x8000, -1); },
+       {"11", "02", "", "", "8000,FFFFFFFF"}},
+      {"flash",
+       [](TClientDevice& d) { return d.WriteFlashValue(0x81, 0x80000, 0); },
+       {"12", "81", "", "", "80000,0"}},
+      {"start",
+       [](TClientDevice& d) { return d.StartProgram(1, 0x10000); },
+       {"20", "01", "", "", "10000"}},
       {"stop", [](TClientDevice& d) { return d.StopProgram(1); }, {"21", "01", "", "", ""}},
       {"reset", [](TClientDevice& d) { return d.ResetDevice(1); }, {"22", "01", "", "", ""}},
-      {"erase", [](TClientDevice& d) { return d.EraseSector(1, 0x84000); }, {"31", "01", "", "", "84000"}},
-      {"block", [&](TClientDevice& d) { return d.ReadBlock(1, 0x100, block); }, {"80", "01", "", "", "100,2"}},
-      {"flash stream", [](TClientDevice& d) { return d.BeginStream(1, true, 1); }, {"40", "01", "", "", "F1"}},
-      {"memory stream", [](TClientDevice& d) { return d.BeginStream(1, false, 2); }, {"40", "01", "", "", "M2"}},
-      {"put", [](TClientDevice& d) { return d.PutStreamWord(1, 0x80010, 0xBEEF); }, {"41", "01", "", "", "80010,BEEF"}},
+      {"erase",
+       [](TClientDevice& d) { return d.EraseSector(1, 0x84000); },
+       {"31", "01", "", "", "84000"}},
+      {"block",
+       [&](TClientDevice& d) { return d.ReadBlock(1, 0x100, block); },
+       {"80", "01", "", "", "100,2"}},
+      {"flash stream",
+       [](TClientDevice& d) { return d.BeginStream(1, true, 1); },
+       {"40", "01", "", "", "F1"}},
+      {"memory stream",
+       [](TClientDevice& d) { return d.BeginStream(1, false, 2); },
+       {"40", "01", "", "", "M2"}},
+      {"put",
+       [](TClientDevice& d) { return d.PutStreamWord(1, 0x80010, 0xBEEF); },
+       {"41", "01", "", "", "80010,BEEF"}},
       {"end", [](TClientDevice& d) { return d.EndStream(1); }, {"42", "01", "", "", ""}},
-      {"name", [&](TClientDevice& d) { return d.GetDeviceName(5, text, 255); }, {"01", "05", "", "", ""}},
-      {"command", [&](TClientDevice& d) { return d.ExecuteCommand(0, "OpenDevice COM1", text, 255); },
+      {"name",
+       [&](TClientDevice& d) { return d.GetDeviceName(5, text, 255); },
+       {"01", "05", "", "", ""}},
+      {"command",
+       [&](TClientDevice& d) { return d.ExecuteCommand(0, "OpenDevice COM1", text, 255); },
        {"02", "00", "", "", "OpenDevice COM1"}},
   };
   link.answer = [](const TelegramLines& request) { return Answered(request, "30"); };
@@ -114,7 +135,9 @@ TEST_F(ClientDeviceTest, ReadsThePayloadOnlyOnSuccess) {
   EXPECT_EQ(value, 5);
 
   std::string name = "before";
-  link.answer = [](const TelegramLines& request) { return Answered(request, "00,COM1 controller"); };
+  link.answer = [](const TelegramLines& request) {
+    return Answered(request, "00,COM1 controller");
+  };
   EXPECT_EQ(device.GetDeviceName(1, name, 4), resOk);
   EXPECT_EQ(name, "COM1");
   link.answer = [](const TelegramLines& request) { return Answered(request, "00,"); };
@@ -138,7 +161,8 @@ TEST_F(ClientDeviceTest, BlockReadTakesBytesAcrossDataLines) {
   };
   std::vector<std::uint8_t> buffer(300);
   EXPECT_EQ(device.ReadBlock(1, 0x200700, buffer), resOk);
-  for (std::size_t i = 0; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], static_cast<std::uint8_t>(i * 7)) << i;
+  for (std::size_t i = 0; i < buffer.size(); ++i)
+    ASSERT_EQ(buffer[i], static_cast<std::uint8_t>(i * 7)) << i;
 }
 
 TEST_F(ClientDeviceTest, NoReplyTimesOutAfterTwentySecondsWithClientTimeout) {

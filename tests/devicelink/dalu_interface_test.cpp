@@ -130,12 +130,14 @@ TEST_F(DaluInterfaceTest, PrivateTopicThatNeverComesFailsAfterTwentySeconds) {
 TEST_F(DaluInterfaceTest, ReceiverTableHoldsTwoHundredFiftyFive) {
   std::vector<int> called;
   for (int i = 0; i < 255; ++i)
-    ASSERT_EQ(link.RegisterReceiver([&called, i](const TelegramLines&) { called.push_back(i); }), i);
+    ASSERT_EQ(link.RegisterReceiver([&called, i](const TelegramLines&) { called.push_back(i); }),
+              i);
   EXPECT_EQ(link.RegisterReceiver([&](const TelegramLines&) { called.push_back(255); }), 255);
 
   FakeServer server;
   ASSERT_TRUE(Connect());
-  for (const char* tag : {"FF0001", "FE0001", "000002"}) server.SendToClient({"10", "01", "1", tag, "00,1"});
+  for (const char* tag : {"FF0001", "FE0001", "000002"})
+    server.SendToClient({"10", "01", "1", tag, "00,1"});
   forms::PumpFor([&] { return called.size() == 2; }, 5000);
   forms::PumpFor([] { return false; }, 20);
   EXPECT_EQ(called, (std::vector<int>{254, 0}));
@@ -145,7 +147,8 @@ TEST_F(DaluInterfaceTest, RepliesForAnUnusedClientIdAreDropped) {
   FakeServer server;
   ASSERT_TRUE(Connect());
   TClientDevice device(link);
-  server.SetHandler([](const TelegramLines& request) { return FakeServer::Answer(request, "00,7"); });
+  server.SetHandler(
+      [](const TelegramLines& request) { return FakeServer::Answer(request, "00,7"); });
   server.SendToClient({"10", "01", "1", "050001", "00,1"});
   std::int32_t value = 0;
   EXPECT_EQ(device.ReadValue(1, 0x10, value), resOk);

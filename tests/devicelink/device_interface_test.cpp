@@ -97,7 +97,8 @@ protected:
     device = fake.get();
     device->names = {{1, "COM1"}, {0x81, "CAN 1"}};
     interface = std::make_unique<TDeviceInterface>(
-        TDeviceInterface::Setup{test::ProgramDir() / "CORDALU.INI", std::move(parameters), &dialogs},
+        TDeviceInterface::Setup{test::ProgramDir() / "CORDALU.INI", std::move(parameters),
+                                &dialogs},
         std::make_unique<FakeConnector>(stepsToConnect), std::move(fake));
   }
 
@@ -147,7 +148,8 @@ TEST_F(DeviceInterfaceTest, EveryOperationRefusesUntilOpened) {
 }
 
 TEST_F(DeviceInterfaceTest, OpenSequenceOpensEachPortThenListsTheNodes) {
-  test::WriteFile("CORDALU.INI", "[Defaults]\r\nid=User\r\n[DEVICES]\r\nDevice2=COM2\r\nDevice1=COM1\r\n");
+  test::WriteFile("CORDALU.INI",
+                  "[Defaults]\r\nid=User\r\n[DEVICES]\r\nDevice2=COM2\r\nDevice1=COM1\r\n");
   Create({}, 2);
   // Two connect steps, the key read, one step per port, the end of the
   // keys, and the node listing.
@@ -175,10 +177,12 @@ TEST_F(DeviceInterfaceTest, FailedPortAsksAndRetryRepeatsAbortSkips) {
   device->commandResults = {resOk, resCantOpenPort, resCantOpenPort, resOk, resPortUnknown};
   dialogs.choices = {OpenDeviceChoice::Retry, OpenDeviceChoice::Retry, OpenDeviceChoice::Abort};
   Open();
-  EXPECT_EQ(device->commands, (std::vector<std::string>{"OpenDevice COM1", "OpenDevice COM7", "OpenDevice COM7",
-                                                        "OpenDevice COM7", "OpenDevice COM3"}));
+  EXPECT_EQ(device->commands,
+            (std::vector<std::string>{"OpenDevice COM1", "OpenDevice COM7", "OpenDevice COM7",
+                                      "OpenDevice COM7", "OpenDevice COM3"}));
   EXPECT_EQ(dialogs.asked,
-            (std::vector<std::string>{"Can't open device COM7", "Can't open device COM7", "Can't open device COM3"}));
+            (std::vector<std::string>{"Can't open device COM7", "Can't open device COM7",
+                                      "Can't open device COM3"}));
   EXPECT_TRUE(interface->Opened());
 }
 
@@ -211,7 +215,8 @@ TEST_F(OpenedInterfaceTest, DeviceErrorsRaiseTheirText) {
 }
 
 TEST_F(OpenedInterfaceTest, IdentificationQueriesDecodeTheirWords) {
-  device->memory = {{0x200680, 0x0A53}, {0x200682, 0x0312}, {0x20C, 0x10002}, {0x20E, 7}, {0x210, 0xFFFF}};
+  device->memory = {
+      {0x200680, 0x0A53}, {0x200682, 0x0312}, {0x20C, 0x10002}, {0x20E, 7}, {0x210, 0xFFFF}};
   EXPECT_TRUE(interface->ProtectedBlockFound(1));
   EXPECT_EQ(interface->GetDeviceClass(1), 0xA5);
   EXPECT_EQ(interface->GetDriveChannels(1), 2);
@@ -234,17 +239,19 @@ TEST_F(OpenedInterfaceTest, WithoutValidBlockEveryQueryFails) {
   device->memory = {{0x200680, 0xF123}};
   EXPECT_FALSE(interface->ProtectedBlockFound(1));
   const std::function<void()> queries[] = {
-      [&] { interface->GetDeviceClass(1); },     [&] { interface->GetDriveChannels(1); },
-      [&] { interface->GetDeviceVersion(1); },   [&] { interface->GetDeviceRevision(1); },
-      [&] { interface->GetMonitorVersion(1); },  [&] { interface->GetMonitorRevision(1); },
+      [&] { interface->GetDeviceClass(1); },        [&] { interface->GetDriveChannels(1); },
+      [&] { interface->GetDeviceVersion(1); },      [&] { interface->GetDeviceRevision(1); },
+      [&] { interface->GetMonitorVersion(1); },     [&] { interface->GetMonitorRevision(1); },
       [&] { interface->GetMonitorSubrevision(1); },
   };
-  for (const auto& query : queries) ExpectRaises(query, "Internal error: protected block not found!");
+  for (const auto& query : queries)
+    ExpectRaises(query, "Internal error: protected block not found!");
   EXPECT_EQ(device->reads, std::vector<std::int32_t>(8, 0x200680));
 }
 
 TEST_F(OpenedInterfaceTest, ErrorLogCheckMasksThePointer) {
-  const std::pair<std::int32_t, bool> cases[] = {{0x0700, true}, {0x07F0, true}, {0x1700, false}, {0x0701, false}};
+  const std::pair<std::int32_t, bool> cases[] = {
+      {0x0700, true}, {0x07F0, true}, {0x1700, false}, {0x0701, false}};
   for (const auto& [pointer, full] : cases) {
     device->memory[0x20004C] = pointer;
     EXPECT_EQ(interface->CheckErrorLog(1), full) << pointer;
@@ -277,8 +284,9 @@ TEST_F(OpenedInterfaceTest, LoaderProgressDrivesTheDownloadWindow) {
   EXPECT_TRUE(cancel);
   interface->LoaderProgress(7, "", 60, cancel);
   interface->LoaderProgress(1, "", 60, cancel);
-  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"gauge 0", "show Loading: PROG.H86", "disable", "gauge 40",
-                                                   "gauge 60", "gauge 0", "enable", "hide", "beep"}));
+  EXPECT_EQ(dialogs.log,
+            (std::vector<std::string>{"gauge 0", "show Loading: PROG.H86", "disable", "gauge 40",
+                                      "gauge 60", "gauge 0", "enable", "hide", "beep"}));
 }
 
 }  // namespace

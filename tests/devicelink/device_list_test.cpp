@@ -79,7 +79,8 @@ TEST(DeviceList, InsertMoveAndDeleteKeepTheOrder) {
   list.Delete(0);
   list.SetNumber(0, 0x10);
   list.SetName(0, "renamed");
-  EXPECT_EQ(Texts(list), (std::vector<std::string>{"10: renamed", "02: COM2", "03: COM3", "04: COM4"}));
+  EXPECT_EQ(Texts(list),
+            (std::vector<std::string>{"10: renamed", "02: COM2", "03: COM3", "04: COM4"}));
 }
 
 TEST(DeviceList, AddNamesToAddsOnlyMissingLinesAndSortsTheBox) {
@@ -105,7 +106,8 @@ class DeviceListFile : public ::testing::Test {
 protected:
   std::filesystem::path path = test::ProgramDir() / "list.grd";
 
-  void Save(const TDeviceList& list, const std::string& before = "", const std::string& after = "") {
+  void Save(const TDeviceList& list, const std::string& before = "",
+            const std::string& after = "") {
     rtl::TextFileWriter file(path);
     if (!before.empty()) file.WriteLine(before);
     list.SaveToText(file);
@@ -149,8 +151,8 @@ TEST_F(DeviceListFile, LoadingTheSameBlockTwiceDoublesTheList) {
     rtl::TextFileReader file(path);
     loaded.LoadFromText(file);
   }
-  EXPECT_EQ(Texts(loaded), (std::vector<std::string>{"81: CAN node 1", "01: COM1", "02: COM2", "81: CAN node 1",
-                                                     "01: COM1", "02: COM2"}));
+  EXPECT_EQ(Texts(loaded), (std::vector<std::string>{"81: CAN node 1", "01: COM1", "02: COM2",
+                                                     "81: CAN node 1", "01: COM1", "02: COM2"}));
 }
 
 TEST_F(DeviceListFile, WrongHeaderVersionOrCountReadsNothingMore) {
@@ -180,7 +182,8 @@ TEST_F(DeviceListFile, WrongHeaderVersionOrCountReadsNothingMore) {
 TEST_F(DeviceListFile, BadNumberLineRaisesAndKeepsTheFieldsReadSoFar) {
   for (const char* bad : {"x1", "$10", "0x10", ""}) {
     SCOPED_TRACE(bad);
-    test::WriteFile(path, std::string("TDeviceList\r\n1\r\n2\r\n1\r\nCOM1\r\n") + bad + "\r\nCOM2\r\n");
+    test::WriteFile(path,
+                    std::string("TDeviceList\r\n1\r\n2\r\n1\r\nCOM1\r\n") + bad + "\r\nCOM2\r\n");
     TDeviceList loaded;
     rtl::TextFileReader file(path);
     EXPECT_THROW(loaded.LoadFromText(file), rtl::EConvertError);

@@ -7,7 +7,8 @@ namespace dalu::devicelink::test {
 FakeServer::FakeServer(Announce announce) : announce_(announce) {
   handler_ = [](const TelegramLines& request) { return Answer(request, "00"); };
   announceTopic_.SetOnOpen([this](dde::ConversationId id) {
-    if (announce_ == Announce::CloseSoon) QTimer::singleShot(50, [this, id] { announceTopic_.Close(id); });
+    if (announce_ == Announce::CloseSoon)
+      QTimer::singleShot(50, [this, id] { announceTopic_.Close(id); });
   });
   announceTopic_.SetOnExecuteMacro(
       [this](dde::ConversationId, const std::string& text) { TakeAnnounce(text); });
@@ -33,8 +34,10 @@ void FakeServer::TakeAnnounce(const std::string& text) {
 
 void FakeServer::LinkBack() {
   privateTopic_ = std::make_unique<dde::ServerConversation>(service_, "SRVPORT1");
-  privateTopic_->SetOnExecuteMacro([this](dde::ConversationId, const std::string& text) { TakeRequest(text); });
-  if (!clientLink_.SetLink(announceLines_.at(0), announceLines_.at(1)) || !clientLink_.OpenLink()) return;
+  privateTopic_->SetOnExecuteMacro(
+      [this](dde::ConversationId, const std::string& text) { TakeRequest(text); });
+  if (!clientLink_.SetLink(announceLines_.at(0), announceLines_.at(1)) || !clientLink_.OpenLink())
+    return;
   outgoing_.push_back("SRVPORT1");
   if (announce_ == Announce::NameTwice) outgoing_.push_back("SRVPORT9");
   Flush();

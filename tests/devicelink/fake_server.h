@@ -19,10 +19,10 @@ namespace dalu::devicelink::test {
 class FakeServer {
 public:
   enum class Announce {
-    Serve,          // the handshake as the server does it
-    CloseSoon,    // ANNOUNCE conversations are closed just after they open
-    NeverName,      // the announce is taken, no private topic is sent
-    NameTwice,      // the private topic is sent, then a second bogus one
+    Serve,      // the handshake as the server does it
+    CloseSoon,  // ANNOUNCE conversations are closed just after they open
+    NeverName,  // the announce is taken, no private topic is sent
+    NameTwice,  // the private topic is sent, then a second bogus one
   };
   // Answers the reply for a request, or nothing to drop it.
   using Handler = std::function<std::optional<TelegramLines>(const TelegramLines& request)>;
