@@ -47,6 +47,7 @@ TDeviceInterface::TDeviceInterface(Setup setup)
   auto link = std::make_unique<TDaluInterface>(dialogs_);
   device_ = std::make_unique<TClientDevice>(*link);
   link_ = std::move(link);
+  CreateLoaders();
 }
 
 TDeviceInterface::TDeviceInterface(Setup setup, std::unique_ptr<ServerConnector> link,
@@ -54,10 +55,28 @@ TDeviceInterface::TDeviceInterface(Setup setup, std::unique_ptr<ServerConnector>
     : setup_(std::move(setup)),
       dialogs_(setup_.dialogs != nullptr ? *setup_.dialogs : consoleDialogs_),
       link_(std::move(link)),
-      device_(std::move(device)) {}
+      device_(std::move(device)) {
+  CreateLoaders();
+}
 
-// The device is freed before the link it was registered with.
-TDeviceInterface::~TDeviceInterface() { device_.reset(); }
+void TDeviceInterface::CreateLoaders() {
+  fileLoader_ = std::make_unique<TProgramLoader>(*device_);
+  fileLoader_->SetOnProgress(
+      [this](std::uint8_t kind, const std::string& fileName, std::uint8_t percent, bool& cancel) {
+        LoaderProgress(kind, fileName, percent, cancel);
+      });
+  readerLoader_ = std::make_unique<TProgramLoader>(*device_);
+  eraser_ = std::make_unique<TProgramEraser>(*device_);
+}
+
+// The device is freed before the link it was registered with, and its users
+// before the device.
+TDeviceInterface::~TDeviceInterface() {
+  eraser_.reset();
+  readerLoader_.reset();
+  fileLoader_.reset();
+  device_.reset();
+}
 
 bool TDeviceInterface::OpenStep() {
   switch (state_) {
@@ -164,6 +183,27 @@ std::uint8_t TDeviceInterface::GetFlashInfo(std::uint8_t node, TFlashInfo& info)
   CheckOpened();
   Raise(device_->GetFlashInfo(node, info));
   return resOk;
+}
+
+void TDeviceInterface::LoadProgramFile(std::uint8_t node, const std::string& fileName,
+                                       bool toFlash) {
+  CheckOpened();
+  dialogs_.ClearDownloadCancelled();
+  Raise(fileLoader_->Load(node, fileName, toFlash));
+}
+
+void TDeviceInterface::LoadFromReader(std::uint8_t node, TAbstractHexReader& reader, bool toFlash,
+                                      TProgressCallback progress) {
+  CheckOpened();
+  dialogs_.ClearDownloadCancelled();
+  Raise(readerLoader_->LoadFromReader(node, reader, toFlash, std::move(progress)));
+}
+
+void TDeviceInterface::EraseForReader(std::uint8_t node, TBlockBounds& image,
+                                      TProgressCallback progress) {
+  CheckOpened();
+  dialogs_.ClearDownloadCancelled();
+  Raise(eraser_->Erase(node, image, std::move(progress)));
 }
 
 std::int32_t TDeviceInterface::Read(std::uint8_t node, std::int32_t address) {

@@ -9,6 +9,8 @@
 #include "devicelink/abstract_device.h"
 #include "devicelink/device_list.h"
 #include "devicelink/link_dialogs.h"
+#include "devicelink/program_eraser.h"
+#include "devicelink/program_loader.h"
 #include "devicelink/server_connector.h"
 #include "platform/rtl/string_list.h"
 
@@ -55,6 +57,13 @@ public:
                       std::size_t maxLength);
   std::uint8_t GetFlashInfo(std::uint8_t node, TFlashInfo& info);
 
+  // Downloads and the erase before one; each clears the download window's
+  // cancel flag first.
+  void LoadProgramFile(std::uint8_t node, const std::string& fileName, bool toFlash);
+  void LoadFromReader(std::uint8_t node, TAbstractHexReader& reader, bool toFlash,
+                      TProgressCallback progress);
+  void EraseForReader(std::uint8_t node, TBlockBounds& image, TProgressCallback progress);
+
   // The identification block of a controller.
   bool ProtectedBlockFound(std::uint8_t node);
   std::uint8_t GetDeviceClass(std::uint8_t node);
@@ -80,6 +89,7 @@ private:
   std::int32_t Read(std::uint8_t node, std::int32_t address);
   // Reads an identification word, which needs a valid block.
   std::int32_t ReadIdentification(std::uint8_t node, std::int32_t address);
+  void CreateLoaders();
   void OpenNextPort();
   void ListNodes();
 
@@ -88,6 +98,9 @@ private:
   LinkDialogs& dialogs_;
   std::unique_ptr<ServerConnector> link_;
   std::unique_ptr<TAbstractDevice> device_;
+  std::unique_ptr<TProgramLoader> fileLoader_;
+  std::unique_ptr<TProgramLoader> readerLoader_;
+  std::unique_ptr<TProgramEraser> eraser_;
   OpenState state_ = OpenState::Connecting;
   bool opened_ = false;
   rtl::StringList deviceKeys_;
