@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <array>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
-#include "devicelink/hex_reader.h"
+#include "devicelink/abstract_hex_reader.h"
 
 namespace dalu::devicelink {
 
@@ -24,17 +27,26 @@ public:
   std::uint16_t Close();
 
 private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
   void FlushPending();
-  void WriteRecord(int type, std::uint16_t offset, const std::string& data);
+  void WriteRecord(int type, std::uint16_t offset, std::string_view data, std::uint32_t dataSum);
 
   std::uint16_t error_ = hexOk;
   bool opened_ = false;
-  std::ofstream file_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
   std::uint16_t highAddress_ = 0;
   std::uint16_t nextAddress_ = 0;
   std::uint16_t recordStart_ = 0;
   int itemWidth_ = 1;
-  std::string pending_;
+  // The digits of the record being gathered (a record ends at 64 digits or
+  // more, so 63 and one item of 8 at most) and the sum of its bytes.
+  std::array<char, 72> pending_{};
+  std::size_t pendingLength_ = 0;
+  std::uint32_t pendingSum_ = 0;
+  std::string record_;  // the line being written
 };
 
 }  // namespace dalu::devicelink
