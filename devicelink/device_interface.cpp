@@ -276,17 +276,17 @@ std::string TDeviceInterface::GetReleaseInfo(std::uint8_t node) {
 void TDeviceInterface::LoaderProgress(std::uint8_t kind, const std::string& fileName,
                                       std::uint8_t percent, bool& cancel) {
   switch (kind) {
-    case 0:
+    case progressStart:
       dialogs_.SetDownloadGauge(0);
       dialogs_.ShowDownload("Loading: " + FileNameOnly(fileName));
       dialogs_.EnableMainWindow(false);
       break;
-    case 1:
+    case progressEnd:
       dialogs_.EnableMainWindow(true);
       dialogs_.HideDownload();
       dialogs_.DefaultBeep();
       break;
-    case 2:
+    case progressItem:
       dialogs_.SetDownloadGauge(percent);
       if (dialogs_.DownloadCancelled()) {
         cancel = true;

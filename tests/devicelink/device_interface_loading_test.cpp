@@ -1,0 +1,143 @@
+// The device interface's downloads and erase: the file loader drives the
+// download window, and every non-zero result becomes an exception.
+
+#include <gtest/gtest.h>
+
+#include "devicelink/device_codes.h"
+#include "devicelink/device_interface.h"
+#include "devicelink/hex_writer.h"
+#include "platform/rtl/exception.h"
+#include "tests/devicelink/recording_device.h"
+#include "tests/support/test_env.h"
+
+namespace dalu::devicelink {
+namespace {
+
+class ConnectedAtOnce : public ServerConnector {
+public:
+  bool ConnectStep(const std::string&, const std::string&) override { return true; }
+  std::uint8_t RegisterReceiver(Receiver) override { return 0; }
+  void Execute(const TelegramLines&) override {}
+  bool LinkIsClosed() const override { return false; }
+};
+
+class DownloadWindow : public ConsoleLinkDialogs {
+public:
+  void ShowDownload(const std::string& caption) override { log.push_back("show " + caption); }
+  void HideDownload() override { log.push_back("hide"); }
+  void SetDownloadGauge(int percent) override { log.push_back("gauge " + std::to_string(percent)); }
+  bool DownloadCancelled() override { return cancelled; }
+  void ClearDownloadCancelled() override {
+    log.push_back("clear cancel");
+    cancelled = false;
+  }
+  void EnableMainWindow(bool enabled) override { log.push_back(enabled ? "enable" : "disable"); }
+  void DefaultBeep() override { log.push_back("beep"); }
+
+  std::vector<std::string> log;
+  bool cancelled = false;
+};
+
+class Blocks : public TBlockBounds {
+public:
+  bool GetBlockBounds(int index, std::int32_t& first, std::int32_t& last) override {
+    if (index > 0) return false;
+    first = 0x4000;
+    last = 0x4FFF;
+    return true;
+  }
+};
+
+class DeviceInterfaceLoadingTest : public ::testing::Test {
+protected:
+  DeviceInterfaceLoadingTest() {
+    auto recording = std::make_unique<test::RecordingDevice>();
+    device = recording.get();
+    interface = std::make_unique<TDeviceInterface>(
+        TDeviceInterface::Setup{dalu::test::ProgramDir() / "CORDALU.INI", {}, &window},
+        std::make_unique<ConnectedAtOnce>(), std::move(recording));
+    file = (dalu::test::ProgramDir() / "sub" / "PROG.H86").string();
+    std::filesystem::create_directories(dalu::test::ProgramDir() / "sub");
+    THexWriter writer;
+    writer.Open(file, 1);
+    for (int i = 0; i < 8; ++i) writer.Write(0x4000 + i, i);
+    writer.Close();
+  }
+
+  void Open() {
+    for (int step = 0; step < 10 && !interface->OpenStep(); ++step) {
+    }
+    ASSERT_TRUE(interface->Opened());
+    device->log.clear();
+  }
+
+  void ExpectRaises(const std::function<void()>& call, const std::string& message) {
+    try {
+      call();
+      ADD_FAILURE() << "no exception, expected " << message;
+    } catch (const rtl::Exception& error) {
+      EXPECT_EQ(error.Message(), message);
+    }
+  }
+
+  DownloadWindow window;
+  test::RecordingDevice* device = nullptr;
+  std::unique_ptr<TDeviceInterface> interface;
+  std::string file;
+};
+
+TEST_F(DeviceInterfaceLoadingTest, LoadProgramFileShowsTheDownloadWindow) {
+  Open();
+  interface->LoadProgramFile(1, file, true);
+  EXPECT_EQ(device->Calls("PutStreamWord").size(), 4u);
+  ASSERT_GE(window.log.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(window.log.begin(), window.log.begin() + 4),
+            (std::vector<std::string>{"clear cancel", "gauge 0", "show Loading: PROG.H86",
+                                      "disable"}));
+  EXPECT_EQ(std::vector<std::string>(window.log.end() - 4, window.log.end()),
+            (std::vector<std::string>{"gauge 100", "enable", "hide", "beep"}));
+}
+
+TEST_F(DeviceInterfaceLoadingTest, CancelInTheWindowRaisesLoadingCancelled) {
+  Open();
+  window.cancelled = true;  // left from an earlier download: cleared first
+  interface->LoadProgramFile(1, file, false);
+  EXPECT_EQ(device->Calls("WriteValue").size(), 4u);
+
+  device->beforeCall = [this](const std::string&) { window.cancelled = true; };
+  ExpectRaises([&] { interface->LoadProgramFile(1, file, false); }, "Loading cancelled");
+  EXPECT_EQ(device->Calls("WriteValue").size(), 5u);
+  EXPECT_EQ(window.log.back(), "beep");
+}
+
+TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
+  ExpectRaises([&] { interface->LoadProgramFile(1, file, true); }, "Device interface not open");
+  Open();
+  ExpectRaises([&] { interface->LoadProgramFile(1, file + ".missing", true); },
+               "User's file problem");
+  device->results["PutStreamWord"] = {resFlashTimeout};
+  ExpectRaises([&] { interface->LoadProgramFile(1, file, true); }, "flash timeout");
+
+  THexReader reader;
+  ASSERT_EQ(reader.Open(file, 1), hexOk);
+  std::vector<int> kinds;
+  const auto progress = [&](std::uint8_t kind, const std::string&, std::uint8_t, bool&) {
+    kinds.push_back(kind);
+  };
+  device->results["WriteValue"] = {resOk, resAddressParameterError};
+  ExpectRaises([&] { interface->LoadFromReader(1, reader, false, progress); },
+               "address parameter error");
+  EXPECT_EQ(kinds.front(), 0);
+  EXPECT_EQ(kinds.back(), 1);
+
+  Blocks image;
+  kinds.clear();
+  interface->EraseForReader(1, image, progress);
+  EXPECT_EQ(device->Calls("EraseSector"), (std::vector<std::string>{"EraseSector 4000"}));
+  EXPECT_EQ(kinds, (std::vector<int>{3, 4, 4, 1}));
+  device->results["EraseSector"] = {resFlashError};
+  ExpectRaises([&] { interface->EraseForReader(1, image, progress); }, "general flash error");
+}
+
+}  // namespace
+}  // namespace dalu::devicelink
