@@ -1,6 +1,8 @@
 #include "platform/dde/client.h"
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <cstring>
 
 #include "platform/dde/channel.h"
@@ -11,7 +13,6 @@
 #include "platform/dde/socket_address.h"
 #include "platform/forms/exception_barrier.h"
 #include "platform/forms/message_pump.h"
-#include "platform/rtl/tick_source.h"
 
 namespace dalu::dde {
 namespace {
@@ -23,6 +24,21 @@ constexpr std::int64_t kRetryIntervalMs = 50;
 constexpr std::int64_t kAnswerTimeoutMs = 5000;
 
 bool NoServiceThere(int error) { return error == ENOENT || error == ECONNREFUSED || error == EAGAIN; }
+
+// Pumps until `done` holds or `ms` pass in real time. A service in another
+// process answers in real time, whatever clock the program's own deadlines
+// run on: under a virtual clock (tests) each pump returns at once and this
+// loop goes round until the answer comes or the real time is up.
+bool PumpForRealTime(const std::function<bool()>& done, std::int64_t ms) {
+  using namespace std::chrono;
+  const steady_clock::time_point deadline = steady_clock::now() + milliseconds(ms);
+  while (!done()) {
+    const std::int64_t left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return false;
+    forms::PumpFor(done, left);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -64,9 +80,9 @@ int ClientLinkState::Connect(const std::filesystem::path& socket) {
     Fail(startError);
     return -1;
   }
-  const std::int64_t deadline = rtl::TickNow() + kStartRetryMs;
-  while (fd < 0 && rtl::TickNow() <= deadline) {
-    forms::PumpFor([] { return false; }, kRetryIntervalMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartRetryMs);
+  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+    PumpForRealTime([] { return false; }, kRetryIntervalMs);
     fd = ConnectTo(socket);
     if (fd < 0 && !NoServiceThere(errno)) break;
   }
@@ -75,6 +91,10 @@ int ClientLinkState::Connect(const std::filesystem::path& socket) {
 
 bool ClientLinkState::Open() {
   if (phase == Phase::Open) return true;
+  if (phase == Phase::Connecting) {
+    Fail("DDE link is being opened already");
+    return false;
+  }
   lastError.clear();
   if (service.empty()) {
     Fail("No DDE link is set");
@@ -106,7 +126,7 @@ bool ClientLinkState::Open() {
   unanswered = 0;
   lastAnswer.reset();
   channel->Send(MessageType::Connect, topic);
-  forms::PumpFor([&] { return answered || generation != link; }, kAnswerTimeoutMs);
+  PumpForRealTime([&] { return answered || generation != link; }, kAnswerTimeoutMs);
   if (!accepted || generation != link || phase != Phase::Connecting) {
     if (phase == Phase::Connecting) {
       phase = Phase::Closed;

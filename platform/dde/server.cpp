@@ -11,6 +11,7 @@
 #include <deque>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "platform/dde/channel.h"
 #include "platform/dde/dde_error.h"
@@ -48,6 +49,7 @@ public:
   ~ServiceState();
   void Listen(const std::string& canonicalName);
   void Accept();
+  void PauseAccepting();
   std::shared_ptr<TopicState> FindTopic(std::string_view topic);
   void Forget(const ServerConnection* connection);
 
@@ -120,6 +122,7 @@ void ServerConnection::Start(int fd) {
                                  [weak] {
                                    if (auto self = weak.lock()) self->Ended();
                                  }});
+  channel->ReadNow();
 }
 
 void ServerConnection::Received(Message&& message) {
@@ -142,8 +145,8 @@ void ServerConnection::Received(Message&& message) {
     }
     topic = found;
     found->Attach(self);
-    channel->Send(MessageType::Connected);
     Enqueue(EventKind::Open);
+    channel->Send(MessageType::Connected);
     return;
   }
   if (message.type != MessageType::Execute) {
@@ -278,6 +281,7 @@ void ServiceState::Accept() {
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE) PauseAccepting();
       return;
     }
     if (!PeerIsSameUser(fd)) {
@@ -288,6 +292,16 @@ void ServiceState::Accept() {
     unnamed.push_back(connection);
     connection->Start(fd);
   }
+}
+
+// Out of file descriptors, the pending connection stays pending and would
+// wake the loop at once again: accept again a little later.
+void ServiceState::PauseAccepting() {
+  constexpr int kPauseMs = 100;
+  acceptNotifier->setEnabled(false);
+  QTimer::singleShot(kPauseMs, [weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->acceptNotifier->setEnabled(true);
+  });
 }
 
 std::shared_ptr<TopicState> ServiceState::FindTopic(std::string_view topic) {

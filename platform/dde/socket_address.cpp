@@ -60,6 +60,10 @@ int ListenOn(const std::filesystem::path& path) {
   if (!bound) {
     const int error = errno;
     ::close(fd);
+    struct stat info {};
+    if (error == EADDRINUSE && lstat(path.c_str(), &info) == 0 && !S_ISSOCK(info.st_mode)) {
+      throw DdeError("Cannot register DDE service " + path.filename().string() + ": another file is in the way");
+    }
     if (error == EADDRINUSE) throw DdeError("DDE service " + path.filename().string() + " is registered already");
     throw DdeError("Cannot register DDE service " + path.filename().string() + ": " + std::strerror(error));
   }
