@@ -1,6 +1,8 @@
 #include "devicelink/hex_reader.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "devicelink/hex_digits.h"
 
@@ -20,32 +22,31 @@ std::uint16_t THexReader::Open(const std::string& fileName, int itemWidth) {
   if (opened_) return hexAlreadyOpen;
   error_ = hexOk;
   highAddress_ = lowAddress_ = 0;
-  pending_.clear();
-  pendingAt_ = 0;
+  pending_ = {};
   fileName_ = std::filesystem::path(fileName).filename().string().substr(0, kMaxFileNameLength);
   if (itemWidth < 1 || itemWidth > 4) return error_ = hexBadItemWidth;
   itemWidth_ = itemWidth;
-  file_.clear();
-  file_.open(fileName, std::ios::binary);
+  std::ifstream file(fileName, std::ios::binary);
   std::error_code sizeError;
   const auto size = std::filesystem::file_size(fileName, sizeError);
-  if (!file_.is_open() || sizeError) {
-    file_.close();
+  if (!file.is_open() || sizeError) return error_ = hexCantOpen;
+  text_.resize(size);
+  file.read(text_.data(), static_cast<std::streamsize>(size));
+  if (static_cast<std::uintmax_t>(file.gcount()) != size) {
+    text_.clear();
     return error_ = hexCantOpen;
   }
   opened_ = true;
-  fileSize_ = size;
   position_ = 0;
-  Advance();
   return hexOk;
 }
 
 std::uint16_t THexReader::Close() {
   if (opened_) {
-    file_.clear();
-    file_.close();
-    if (file_.fail() && error_ == hexOk) error_ = hexCloseError;
     opened_ = false;
+    pending_ = {};
+    text_.clear();
+    text_.shrink_to_fit();
   }
   return error_;
 }
@@ -53,51 +54,36 @@ std::uint16_t THexReader::Close() {
 // An empty file has been read whole from the start.
 int THexReader::Progress() {
   if (!opened_) return hexCantOpen;
-  if (fileSize_ == 0) return 100;
-  const std::uint64_t consumed = current_ < 0 ? position_ : position_ - 1;
-  return static_cast<int>(consumed * 100 / fileSize_);
-}
-
-void THexReader::Advance() {
-  current_ = file_.get();
-  if (current_ == std::char_traits<char>::eof()) {
-    current_ = -1;
-    if (file_.bad()) error_ = hexReadError;
-    return;
-  }
-  ++position_;
+  if (text_.empty()) return 100;
+  return static_cast<int>(position_ * 100 / text_.size());
 }
 
 // A line ends at CR, LF or CR LF, or at the end of the file.
-std::uint16_t THexReader::ReadLine(std::string& line) {
-  line.clear();
-  if (current_ < 0) return hexReadError;
-  while (current_ >= 0 && current_ != '\r' && current_ != '\n') {
-    if (line.size() == kMaxLineLength) return hexLineTooLong;
-    line += static_cast<char>(current_);
-    Advance();
-  }
-  if (current_ == '\r') Advance();
-  if (current_ == '\n') Advance();
-  return error_ != hexOk ? error_ : hexOk;
+std::uint16_t THexReader::ReadLine(std::string_view& line) {
+  if (position_ >= text_.size()) return hexReadError;
+  std::size_t lineEnd = position_;
+  while (lineEnd < text_.size() && text_[lineEnd] != '\r' && text_[lineEnd] != '\n') ++lineEnd;
+  if (lineEnd - position_ > kMaxLineLength) return hexLineTooLong;
+  line = std::string_view(text_).substr(position_, lineEnd - position_);
+  position_ = lineEnd;
+  if (position_ < text_.size() && text_[position_] == '\r') ++position_;
+  if (position_ < text_.size() && text_[position_] == '\n') ++position_;
+  return hexOk;
 }
 
 // ":" count(2) offset(4) type(2) data(2 x count) checksum(2).
 std::uint16_t THexReader::ParseRecord(Record& record) {
-  std::string line;
+  std::string_view line;
   if (const std::uint16_t code = ReadLine(line); code != hexOk) return code;
   if (line.size() <= 10) return hexLineTooShort;
   if (line[0] != ':') return hexNoColon;
-  const std::string_view text(line);
-  record.byteCount = static_cast<int>(HexDigitsValue(text.substr(1, 2)));
+  record.byteCount = static_cast<int>(HexDigitsValue(line.substr(1, 2)));
   const std::size_t expected = 11 + 2 * static_cast<std::size_t>(record.byteCount);
   if (line.size() < expected) return hexLineTooShort;
   if (line.size() > expected) return hexLineTooLong;
-  unsigned sum = 0;
-  for (std::size_t i = 1; i + 1 < line.size(); i += 2) sum += HexDigitsValue(text.substr(i, 2));
-  if ((sum & 0xFF) != 0) return hexChecksumError;
-  record.offset = static_cast<std::uint16_t>(HexDigitsValue(text.substr(3, 4)));
-  record.type = static_cast<int>(HexDigitsValue(text.substr(7, 2)));
+  if ((HexByteSum(line.substr(1)) & 0xFF) != 0) return hexChecksumError;
+  record.offset = static_cast<std::uint16_t>(HexDigitsValue(line.substr(3, 4)));
+  record.type = static_cast<int>(HexDigitsValue(line.substr(7, 2)));
   record.data = line.substr(9, 2 * static_cast<std::size_t>(record.byteCount));
   return hexOk;
 }
@@ -108,7 +94,6 @@ std::uint16_t THexReader::TakeRecord(const Record& record) {
       if (record.byteCount % itemWidth_ != 0) return hexBadItemWidth;
       lowAddress_ = record.offset;
       pending_ = record.data;
-      pendingAt_ = 0;
       return hexOk;
     case kEndRecord:
       return record.byteCount == 0 ? hexEndOfFile : hexBadEndRecord;
@@ -124,21 +109,19 @@ std::uint16_t THexReader::TakeRecord(const Record& record) {
 std::uint16_t THexReader::Read(std::int32_t& address, std::int32_t& value) {
   if (error_ != hexOk) return error_;
   if (!opened_) return hexReadError;
-  while (pendingAt_ >= pending_.size()) {
+  while (pending_.empty()) {
     Record record;
     std::uint16_t code = ParseRecord(record);
     if (code == hexOk) code = TakeRecord(record);
     if (code != hexOk) {
-      pending_.clear();
-      pendingAt_ = 0;
+      pending_ = {};
       return error_ = code;
     }
   }
   const std::size_t digits = 2 * static_cast<std::size_t>(itemWidth_);
   address = static_cast<std::int32_t>((std::uint32_t{highAddress_} << 16) | lowAddress_);
-  value = static_cast<std::int32_t>(
-      HexDigitsValue(std::string_view(pending_).substr(pendingAt_, digits)));
-  pendingAt_ += digits;
+  value = static_cast<std::int32_t>(HexDigitsValue(pending_.substr(0, digits)));
+  pending_.remove_prefix(std::min(digits, pending_.size()));
   ++lowAddress_;
   return hexOk;
 }

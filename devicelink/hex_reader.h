@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace dalu::devicelink {
 
@@ -60,25 +60,23 @@ private:
     int byteCount;
     std::uint16_t offset;
     int type;
-    std::string data;
+    std::string_view data;
   };
 
-  void Advance();
-  std::uint16_t ReadLine(std::string& line);
+  std::uint16_t ReadLine(std::string_view& line);
   std::uint16_t ParseRecord(Record& record);
   std::uint16_t TakeRecord(const Record& record);
 
   std::uint16_t error_ = hexOk;
   bool opened_ = false;
-  std::ifstream file_;
-  std::uint64_t fileSize_ = 0;
-  std::uint64_t position_ = 0;  // bytes taken from the file, the read-ahead one included
-  int current_ = -1;            // the character read ahead, -1 at the end
+  // The file is taken whole at Open (images are a few megabytes at most);
+  // lines and the pending digits are views into it.
+  std::string text_;
+  std::size_t position_ = 0;
   std::uint16_t highAddress_ = 0;
   std::uint16_t lowAddress_ = 0;
   int itemWidth_ = 1;
-  std::string pending_;
-  std::size_t pendingAt_ = 0;
+  std::string_view pending_;
   std::string fileName_;
 };
 

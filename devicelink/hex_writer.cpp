@@ -1,7 +1,5 @@
 #include "devicelink/hex_writer.h"
 
-#include "devicelink/hex_digits.h"
-
 namespace dalu::devicelink {
 namespace {
 
@@ -9,10 +7,12 @@ namespace {
 // never lands on 64 exactly, so a record ends at 64 digits or more.
 constexpr std::size_t kRecordDigits = 64;
 constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr std::size_t kOutputChunk = 64 * 1024;
 
-void AppendHex(std::string& text, std::uint32_t value, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    text += kDigits[(value >> shift) & 0x0F];
+// Writes `digits` hexadecimal digits of value at `out`; answers the end.
+char* PutHex(char* out, std::uint32_t value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0x0F];
+  return out + digits;
 }
 
 }  // namespace
@@ -23,7 +23,10 @@ std::uint16_t THexWriter::Open(const std::string& fileName, int itemWidth) {
   if (opened_) return hexAlreadyOpen;
   error_ = hexOk;
   highAddress_ = nextAddress_ = recordStart_ = 0;
-  pending_.clear();
+  pendingLength_ = 0;
+  pendingSum_ = 0;
+  output_.clear();
+  output_.reserve(kOutputChunk + 1024);
   if (itemWidth < 1 || itemWidth > 4) return error_ = hexBadItemWidth;
   itemWidth_ = itemWidth;
   file_.clear();
@@ -39,17 +42,23 @@ std::uint16_t THexWriter::Write(std::int32_t address, std::int32_t value) {
   const auto pattern = static_cast<std::uint32_t>(address);
   const auto high = static_cast<std::uint16_t>(pattern >> 16);
   const auto low = static_cast<std::uint16_t>(pattern & 0xFFFF);
-  if (pending_.size() >= kRecordDigits || high != highAddress_ || low != nextAddress_) {
+  if (pendingLength_ >= kRecordDigits || high != highAddress_ || low != nextAddress_) {
     FlushPending();
     nextAddress_ = recordStart_ = low;
   }
   if (high != highAddress_) {
     highAddress_ = high;
-    std::string data;
-    AppendHex(data, high, 4);
-    WriteRecord(0x04, 0, data);
+    char data[4];
+    PutHex(data, high, 4);
+    WriteRecord(0x04, 0, std::string_view(data, 4), (high >> 8) + (high & 0xFF));
   }
-  AppendHex(pending_, static_cast<std::uint32_t>(value), 2 * itemWidth_);
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int byte = itemWidth_ - 1; byte >= 0; --byte) {
+    const std::uint32_t part = (bits >> (8 * byte)) & 0xFF;
+    pending_[pendingLength_++] = kDigits[part >> 4];
+    pending_[pendingLength_++] = kDigits[part & 0x0F];
+    pendingSum_ += part;
+  }
   ++nextAddress_;
   return error_;
 }
@@ -57,7 +66,8 @@ std::uint16_t THexWriter::Write(std::int32_t address, std::int32_t value) {
 std::uint16_t THexWriter::Close() {
   if (!opened_) return error_;
   FlushPending();
-  WriteRecord(0x01, 0, "");
+  WriteRecord(0x01, 0, "", 0);
+  FlushOutput();
   file_.close();
   if (file_.fail() && error_ == hexOk) error_ = hexCloseError;
   opened_ = false;
@@ -65,27 +75,31 @@ std::uint16_t THexWriter::Close() {
 }
 
 void THexWriter::FlushPending() {
-  if (!pending_.empty()) WriteRecord(0x00, recordStart_, pending_);
-  pending_.clear();
+  if (pendingLength_ > 0)
+    WriteRecord(0x00, recordStart_, std::string_view(pending_, pendingLength_), pendingSum_);
+  pendingLength_ = 0;
+  pendingSum_ = 0;
 }
 
-void THexWriter::WriteRecord(int type, std::uint16_t offset, const std::string& data) {
+void THexWriter::WriteRecord(int type, std::uint16_t offset, std::string_view data,
+                             std::uint32_t sum) {
   if (error_ != hexOk) return;
   const auto byteCount = static_cast<std::uint32_t>(data.size() / 2);
-  std::uint32_t sum =
-      byteCount + (offset >> 8) + (offset & 0xFF) + static_cast<std::uint32_t>(type);
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2)
-    sum += HexDigitsValue(std::string_view(data).substr(i, 2));
-  std::string record = ":";
-  record.reserve(13 + data.size());
-  AppendHex(record, byteCount, 2);
-  AppendHex(record, offset, 4);
-  AppendHex(record, static_cast<std::uint32_t>(type), 2);
-  record += data;
-  AppendHex(record, (0x100 - (sum & 0xFF)) & 0xFF, 2);
-  record += "\r\n";
-  file_.write(record.data(), static_cast<std::streamsize>(record.size()));
-  if (!file_) error_ = hexWriteError;
+  sum += byteCount + (offset >> 8) + (offset & 0xFF) + static_cast<std::uint32_t>(type);
+  char head[9] = {':'};
+  PutHex(PutHex(PutHex(head + 1, byteCount, 2), offset, 4), static_cast<std::uint32_t>(type), 2);
+  char tail[4] = {0, 0, '\r', '\n'};
+  PutHex(tail, (0x100 - (sum & 0xFF)) & 0xFF, 2);
+  output_.append(head, sizeof head).append(data).append(tail, sizeof tail);
+  if (output_.size() >= kOutputChunk) FlushOutput();
+}
+
+void THexWriter::FlushOutput() {
+  if (error_ == hexOk && !output_.empty()) {
+    file_.write(output_.data(), static_cast<std::streamsize>(output_.size()));
+    if (!file_) error_ = hexWriteError;
+  }
+  output_.clear();
 }
 
 }  // namespace dalu::devicelink

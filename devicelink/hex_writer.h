@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "devicelink/hex_reader.h"
 
@@ -25,7 +26,9 @@ public:
 
 private:
   void FlushPending();
-  void WriteRecord(int type, std::uint16_t offset, const std::string& data);
+  // `sum` is the sum of the data's bytes.
+  void WriteRecord(int type, std::uint16_t offset, std::string_view data, std::uint32_t sum);
+  void FlushOutput();
 
   std::uint16_t error_ = hexOk;
   bool opened_ = false;
@@ -34,7 +37,13 @@ private:
   std::uint16_t nextAddress_ = 0;
   std::uint16_t recordStart_ = 0;
   int itemWidth_ = 1;
-  std::string pending_;
+  // The digits of the data record being gathered: 64 or more end it, so
+  // 64 + 8 digits always fit.
+  char pending_[72] = {};
+  std::size_t pendingLength_ = 0;
+  std::uint32_t pendingSum_ = 0;
+  // Records gathered for the file, written out in large pieces.
+  std::string output_;
 };
 
 }  // namespace dalu::devicelink
