@@ -1,14 +1,40 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include "devicelink/abstract_hex_reader.h"
+#include <string_view>
 
 namespace dalu::devicelink {
+
+// Result codes of the image readers and the hex writer (never exceptions).
+inline constexpr std::uint16_t hexOk = 0;
+inline constexpr std::uint16_t hexCantOpen = 100;  // also: Progress of a reader not open
+inline constexpr std::uint16_t hexCloseError = 101;
+inline constexpr std::uint16_t hexReadError = 102;  // also: reading past the end of the file
+inline constexpr std::uint16_t hexWriteError = 103;
+inline constexpr std::uint16_t hexAlreadyOpen = 104;
+inline constexpr std::uint16_t hexEndOfFile = 105;  // the end record was read
+inline constexpr std::uint16_t hexBadRecordType = 106;
+inline constexpr std::uint16_t hexBadItemWidth = 107;
+inline constexpr std::uint16_t hexBadAddressRecord = 108;
+inline constexpr std::uint16_t hexBadEndRecord = 109;
+inline constexpr std::uint16_t hexLineTooShort = 110;
+inline constexpr std::uint16_t hexLineTooLong = 111;
+inline constexpr std::uint16_t hexNoColon = 112;
+inline constexpr std::uint16_t hexChecksumError = 113;
+
+// Every image reader: a sequence of (address, value) items for the
+// program loader.
+class TAbstractHexReader {
+public:
+  virtual ~TAbstractHexReader() = default;
+  // hexOk with the next item, hexEndOfFile when no item is left, or an error.
+  virtual std::uint16_t Read(std::int32_t& address, std::int32_t& value) = 0;
+  virtual std::uint16_t Close() = 0;
+  // Percentage 0 to 100 of the input consumed.
+  virtual int Progress() = 0;
+  virtual std::string FileName() const = 0;
+};
 
 // Reads an Intel-hex file (records 00, 01 and 04) as items of 1 to 4 bytes.
 // A record's offset counts items: the item after the one at offset n lies
@@ -34,33 +60,23 @@ private:
     int byteCount;
     std::uint16_t offset;
     int type;
-  };
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    std::string_view data;
   };
 
-  bool Refill();
-  int Peek();
-  std::uint16_t ReadLine();
+  std::uint16_t ReadLine(std::string_view& line);
   std::uint16_t ParseRecord(Record& record);
   std::uint16_t TakeRecord(const Record& record);
 
   std::uint16_t error_ = hexOk;
   bool opened_ = false;
-  std::unique_ptr<std::FILE, FileCloser> file_;
-  std::vector<char> buffer_;
-  std::size_t bufferFill_ = 0;
-  std::size_t bufferIndex_ = 0;
-  std::uint64_t bufferStart_ = 0;  // the file position of the buffer's first character
-  std::uint64_t fileSize_ = 0;
+  // The file is taken whole at Open (images are a few megabytes at most);
+  // lines and the pending digits are views into it.
+  std::string text_;
+  std::size_t position_ = 0;
   std::uint16_t highAddress_ = 0;
   std::uint16_t lowAddress_ = 0;
   int itemWidth_ = 1;
-  // The current line; the digits of its data not yet delivered lie in
-  // [pendingAt_, pendingEnd_).
-  std::string line_;
-  std::size_t pendingAt_ = 0;
-  std::size_t pendingEnd_ = 0;
+  std::string_view pending_;
   std::string fileName_;
 };
 

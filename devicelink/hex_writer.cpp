@@ -1,31 +1,18 @@
 #include "devicelink/hex_writer.h"
 
-#include <array>
-
-#include "devicelink/hex_digits.h"
-
 namespace dalu::devicelink {
 namespace {
 
 // A data record holds 32 bytes: 64 digits. With three-byte items the count
 // never lands on 64 exactly, so a record ends at 64 digits or more.
 constexpr std::size_t kRecordDigits = 64;
-constexpr std::size_t kOutputBuffer = 64 * 1024;
-constexpr int kDataRecord = 0x00;
-constexpr int kEndRecord = 0x01;
-constexpr int kExtendedLinearAddress = 0x04;
+constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr std::size_t kOutputChunk = 64 * 1024;
 
-// The two upper-case digits of every byte.
-constexpr std::array<std::array<char, 2>, 256> MakeBytePairs() {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> pairs{};
-  for (std::size_t byte = 0; byte < pairs.size(); ++byte) pairs[byte] = {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-  return pairs;
-}
-constexpr std::array<std::array<char, 2>, 256> kBytePairs = MakeBytePairs();
-
-std::uint32_t ByteSum(std::uint32_t value) {
-  return (value & 0xFF) + ((value >> 8) & 0xFF) + ((value >> 16) & 0xFF) + (value >> 24);
+// Writes `digits` hexadecimal digits of value at `out`; answers the end.
+char* PutHex(char* out, std::uint32_t value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 0x0F];
+  return out + digits;
 }
 
 }  // namespace
@@ -38,11 +25,13 @@ std::uint16_t THexWriter::Open(const std::string& fileName, int itemWidth) {
   highAddress_ = nextAddress_ = recordStart_ = 0;
   pendingLength_ = 0;
   pendingSum_ = 0;
+  output_.clear();
+  output_.reserve(kOutputChunk + 1024);
   if (itemWidth < 1 || itemWidth > 4) return error_ = hexBadItemWidth;
   itemWidth_ = itemWidth;
-  file_.reset(std::fopen(fileName.c_str(), "wb"));
-  if (!file_) return error_ = hexCantOpen;
-  std::setvbuf(file_.get(), nullptr, _IOFBF, kOutputBuffer);
+  file_.clear();
+  file_.open(fileName, std::ios::binary | std::ios::trunc);
+  if (!file_.is_open()) return error_ = hexCantOpen;
   opened_ = true;
   return hexOk;
 }
@@ -59,57 +48,58 @@ std::uint16_t THexWriter::Write(std::int32_t address, std::int32_t value) {
   }
   if (high != highAddress_) {
     highAddress_ = high;
-    std::string data;
-    AppendHexDigits(data, high, 4);
-    WriteRecord(kExtendedLinearAddress, 0, data, ByteSum(high));
+    char data[4];
+    PutHex(data, high, 4);
+    WriteRecord(0x04, 0, std::string_view(data, 4), (high >> 8) + (high & 0xFF));
   }
-  // The item's low bytes, the most significant first.
-  for (int shift = 8 * (itemWidth_ - 1); shift >= 0; shift -= 8) {
-    const std::uint32_t byte = (static_cast<std::uint32_t>(value) >> shift) & 0xFF;
-    pendingSum_ += byte;
-    pending_[pendingLength_++] = kBytePairs[byte][0];
-    pending_[pendingLength_++] = kBytePairs[byte][1];
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int byte = itemWidth_ - 1; byte >= 0; --byte) {
+    const std::uint32_t part = (bits >> (8 * byte)) & 0xFF;
+    pending_[pendingLength_++] = kDigits[part >> 4];
+    pending_[pendingLength_++] = kDigits[part & 0x0F];
+    pendingSum_ += part;
   }
   ++nextAddress_;
   return error_;
 }
 
-// A failing flush is a write error; a failing close after it a close error.
 std::uint16_t THexWriter::Close() {
   if (!opened_) return error_;
   FlushPending();
-  WriteRecord(kEndRecord, 0, "", 0);
-  if (std::fflush(file_.get()) != 0 && error_ == hexOk) error_ = hexWriteError;
-  if (std::fclose(file_.release()) != 0 && error_ == hexOk) error_ = hexCloseError;
+  WriteRecord(0x01, 0, "", 0);
+  FlushOutput();
+  file_.close();
+  if (file_.fail() && error_ == hexOk) error_ = hexCloseError;
   opened_ = false;
   return error_;
 }
 
 void THexWriter::FlushPending() {
   if (pendingLength_ > 0)
-    WriteRecord(kDataRecord, recordStart_, std::string_view(pending_.data(), pendingLength_),
-                pendingSum_);
+    WriteRecord(0x00, recordStart_, std::string_view(pending_, pendingLength_), pendingSum_);
   pendingLength_ = 0;
   pendingSum_ = 0;
 }
 
-// ":" count offset type data checksum, CR LF; the checksum is the two's
-// complement of the sum of the bytes before it.
 void THexWriter::WriteRecord(int type, std::uint16_t offset, std::string_view data,
-                             std::uint32_t dataSum) {
+                             std::uint32_t sum) {
   if (error_ != hexOk) return;
   const auto byteCount = static_cast<std::uint32_t>(data.size() / 2);
-  const std::uint32_t sum = byteCount + (offset >> 8) + (offset & 0xFF) +
-                            static_cast<std::uint32_t>(type) + dataSum;
-  record_.assign(1, ':');
-  AppendHexDigits(record_, byteCount, 2);
-  AppendHexDigits(record_, offset, 4);
-  AppendHexDigits(record_, static_cast<std::uint32_t>(type), 2);
-  record_ += data;
-  AppendHexDigits(record_, (0x100 - (sum & 0xFF)) & 0xFF, 2);
-  record_ += "\r\n";
-  if (std::fwrite(record_.data(), 1, record_.size(), file_.get()) != record_.size())
-    error_ = hexWriteError;
+  sum += byteCount + (offset >> 8) + (offset & 0xFF) + static_cast<std::uint32_t>(type);
+  char head[9] = {':'};
+  PutHex(PutHex(PutHex(head + 1, byteCount, 2), offset, 4), static_cast<std::uint32_t>(type), 2);
+  char tail[4] = {0, 0, '\r', '\n'};
+  PutHex(tail, (0x100 - (sum & 0xFF)) & 0xFF, 2);
+  output_.append(head, sizeof head).append(data).append(tail, sizeof tail);
+  if (output_.size() >= kOutputChunk) FlushOutput();
+}
+
+void THexWriter::FlushOutput() {
+  if (error_ == hexOk && !output_.empty()) {
+    file_.write(output_.data(), static_cast<std::streamsize>(output_.size()));
+    if (!file_) error_ = hexWriteError;
+  }
+  output_.clear();
 }
 
 }  // namespace dalu::devicelink

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <array>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <string>
 #include <string_view>
 
-#include "devicelink/abstract_hex_reader.h"
+#include "devicelink/hex_reader.h"
 
 namespace dalu::devicelink {
 
@@ -27,26 +25,25 @@ public:
   std::uint16_t Close();
 
 private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-
   void FlushPending();
-  void WriteRecord(int type, std::uint16_t offset, std::string_view data, std::uint32_t dataSum);
+  // `sum` is the sum of the data's bytes.
+  void WriteRecord(int type, std::uint16_t offset, std::string_view data, std::uint32_t sum);
+  void FlushOutput();
 
   std::uint16_t error_ = hexOk;
   bool opened_ = false;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::ofstream file_;
   std::uint16_t highAddress_ = 0;
   std::uint16_t nextAddress_ = 0;
   std::uint16_t recordStart_ = 0;
   int itemWidth_ = 1;
-  // The digits of the record being gathered (a record ends at 64 digits or
-  // more, so 63 and one item of 8 at most) and the sum of its bytes.
-  std::array<char, 72> pending_{};
+  // The digits of the data record being gathered: 64 or more end it, so
+  // 64 + 8 digits always fit.
+  char pending_[72] = {};
   std::size_t pendingLength_ = 0;
   std::uint32_t pendingSum_ = 0;
-  std::string record_;  // the line being written
+  // Records gathered for the file, written out in large pieces.
+  std::string output_;
 };
 
 }  // namespace dalu::devicelink

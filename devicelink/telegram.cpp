@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/numbers.h"
 
 namespace dalu::devicelink {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 const std::string& LineOf(const TelegramLines& telegram, std::size_t index) {
   static const std::string empty;
@@ -34,10 +28,13 @@ void EnsureLines(TelegramLines& telegram, std::size_t count) {
 
 }  // namespace
 
-std::string HexByte(std::uint8_t value) { return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]}; }
+std::string HexByte(std::uint8_t value) {
+  return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+}
 
 std::string HexWord(std::uint16_t value) {
-  return HexByte(static_cast<std::uint8_t>(value >> 8)) + HexByte(static_cast<std::uint8_t>(value & 0xFF));
+  return HexByte(static_cast<std::uint8_t>(value >> 8)) +
+         HexByte(static_cast<std::uint8_t>(value & 0xFF));
 }
 
 std::string HexValue(std::int32_t value) {
@@ -59,20 +56,7 @@ std::string HexArguments(std::initializer_list<std::int32_t> values) {
   return joined;
 }
 
-std::int32_t ReadHex(std::string_view digits) {
-  const auto invalid = [&] {
-    return rtl::EConvertError("'$" + std::string(digits) + "' is not a valid integer value");
-  };
-  if (digits.empty()) throw invalid();
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    const int digit = HexDigitValue(c);
-    if (digit < 0) throw invalid();
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) throw invalid();
-  }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
+std::int32_t ReadHex(std::string_view digits) { return rtl::StrToInt("$" + std::string(digits)); }
 
 TelegramLines BuildRequest(std::uint8_t service, std::uint8_t node, std::string_view arguments) {
   if (arguments.find_first_of("\r\n") != std::string_view::npos) {
@@ -113,7 +97,8 @@ std::string TextOf(const TelegramLines& telegram, std::size_t maxLength) {
 void ReadBlockData(const TelegramLines& telegram, std::span<std::uint8_t> buffer) {
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     const std::string& line = LineOf(telegram, kFirstDataLine + i / kBlockBytesPerLine);
-    buffer[i] = static_cast<std::uint8_t>(ReadHex(Characters(line, 2 * (i % kBlockBytesPerLine) + 1, 2)));
+    buffer[i] =
+        static_cast<std::uint8_t>(ReadHex(Characters(line, 2 * (i % kBlockBytesPerLine) + 1, 2)));
   }
 }
 

@@ -18,7 +18,10 @@ constexpr std::size_t kMaxPendingOutput = 16 * kMaxMessageLength;
 }  // namespace
 
 void PostTask(std::function<void()> task) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+  // Without an application (its end has passed) no event would run it.
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application != nullptr)
+    QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
 }
 
 std::shared_ptr<Channel> Channel::Create(int fd, Reports reports) {
@@ -56,7 +59,7 @@ void Channel::Start() {
 }
 
 void Channel::Send(MessageType type, std::string_view payload) {
-  if (!open_ || closeAfterWrite_) return;
+  if (!open_ || closeAfterWrite_ || writeBroken_) return;
   output_ += EncodeMessage(type, payload);
   if (output_.size() > kMaxPendingOutput) {
     Fail();
@@ -111,8 +114,11 @@ void Channel::WritePending() {
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (count < 0) {
-      Fail();
-      return;
+      // The peer no longer reads. What it sent before is still read, and
+      // the end is reported when the reading reaches it.
+      output_.clear();
+      writeBroken_ = true;
+      break;
     }
     output_.erase(0, static_cast<std::size_t>(count));
   }

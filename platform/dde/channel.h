@@ -39,6 +39,9 @@ public:
   void Send(MessageType type, std::string_view payload = {});
   // Ends the connection at once (the peer sees it closed); no report.
   void Close();
+  // Reads what has arrived already, without waiting for the event loop to
+  // report it (a connection just accepted may hold its first message).
+  void ReadNow() { ReadAvailable(); }
   // Ends it once everything queued is written.
   void CloseAfterWrite();
   bool IsOpen() const { return open_; }
@@ -56,6 +59,7 @@ private:
   std::string output_;
   bool open_ = true;
   bool closeAfterWrite_ = false;
+  bool writeBroken_ = false;
   std::unique_ptr<QSocketNotifier> readNotifier_;
   std::unique_ptr<QSocketNotifier> writeNotifier_;
 };

@@ -1,7 +1,9 @@
 #include "platform/dde/client.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
 
 #include "platform/dde/channel.h"
 #include "platform/dde/dde_error.h"
@@ -11,7 +13,6 @@
 #include "platform/dde/socket_address.h"
 #include "platform/forms/exception_barrier.h"
 #include "platform/forms/message_pump.h"
-#include "platform/rtl/tick_source.h"
 
 namespace dalu::dde {
 namespace {
@@ -22,7 +23,24 @@ constexpr std::int64_t kStartRetryMs = 5000;
 constexpr std::int64_t kRetryIntervalMs = 50;
 constexpr std::int64_t kAnswerTimeoutMs = 5000;
 
-bool NoServiceThere(int error) { return error == ENOENT || error == ECONNREFUSED || error == EAGAIN; }
+bool NoServiceThere(int error) {
+  return error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+}
+
+// Pumps until `done` holds or `ms` pass in real time. A service in another
+// process answers in real time, whatever clock the program's own deadlines
+// run on: under a virtual clock (tests) each pump returns at once and this
+// loop goes round until the answer comes or the real time is up.
+bool PumpForRealTime(const std::function<bool()>& done, std::int64_t ms) {
+  using namespace std::chrono;
+  const steady_clock::time_point deadline = steady_clock::now() + milliseconds(ms);
+  while (!done()) {
+    const std::int64_t left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return false;
+    forms::PumpFor(done, left);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -64,9 +82,9 @@ int ClientLinkState::Connect(const std::filesystem::path& socket) {
     Fail(startError);
     return -1;
   }
-  const std::int64_t deadline = rtl::TickNow() + kStartRetryMs;
-  while (fd < 0 && rtl::TickNow() <= deadline) {
-    forms::PumpFor([] { return false; }, kRetryIntervalMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartRetryMs);
+  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+    PumpForRealTime([] { return false; }, kRetryIntervalMs);
     fd = ConnectTo(socket);
     if (fd < 0 && !NoServiceThere(errno)) break;
   }
@@ -75,6 +93,10 @@ int ClientLinkState::Connect(const std::filesystem::path& socket) {
 
 bool ClientLinkState::Open() {
   if (phase == Phase::Open) return true;
+  if (phase == Phase::Connecting) {
+    Fail("DDE link is being opened already");
+    return false;
+  }
   lastError.clear();
   if (service.empty()) {
     Fail("No DDE link is set");
@@ -96,7 +118,8 @@ bool ClientLinkState::Open() {
   auto self = shared_from_this();
   std::weak_ptr<ClientLinkState> weak = self;
   channel = Channel::Create(fd, {[weak, link](Message&& message) {
-                                   if (auto state = weak.lock()) state->Received(link, std::move(message));
+                                   if (auto state = weak.lock())
+                                     state->Received(link, std::move(message));
                                  },
                                  [weak, link] {
                                    if (auto state = weak.lock()) state->Ended(link);
@@ -106,7 +129,7 @@ bool ClientLinkState::Open() {
   unanswered = 0;
   lastAnswer.reset();
   channel->Send(MessageType::Connect, topic);
-  forms::PumpFor([&] { return answered || generation != link; }, kAnswerTimeoutMs);
+  PumpForRealTime([&] { return answered || generation != link; }, kAnswerTimeoutMs);
   if (!accepted || generation != link || phase != Phase::Connecting) {
     if (phase == Phase::Connecting) {
       phase = Phase::Closed;
@@ -146,14 +169,15 @@ bool ClientLinkState::Execute(std::string_view text, bool waitForAnswer) {
 
 void ClientLinkState::Received(std::uint64_t link, Message&& message) {
   if (link != generation) return;
-  const bool connectAnswer = message.type == MessageType::Connected || message.type == MessageType::Refused;
+  const bool connectAnswer =
+      message.type == MessageType::Connected || message.type == MessageType::Refused;
   if (phase == Phase::Connecting && connectAnswer) {
     answered = true;
     accepted = message.type == MessageType::Connected;
     return;
   }
-  const bool executeAnswer = message.type == MessageType::Ack || message.type == MessageType::Busy ||
-                             message.type == MessageType::Nack;
+  const bool executeAnswer = message.type == MessageType::Ack ||
+                             message.type == MessageType::Busy || message.type == MessageType::Nack;
   if (phase == Phase::Open && executeAnswer && unanswered > 0) {
     --unanswered;
     lastAnswer = message.type == MessageType::Ack    ? ExecuteAnswer::Ack
@@ -199,9 +223,11 @@ bool ClientConversation::SetLink(std::string_view service, std::string_view topi
     state_->lastError = "Invalid DDE topic name \"" + std::string(topic) + "\"";
     return false;
   }
-  state_->Close(true);
-  state_->service = *canonical;
-  state_->topic = topic;
+  // The close handler may end this object: nothing touches it afterwards.
+  const std::shared_ptr<ClientLinkState> state = state_;
+  state->service = *canonical;
+  state->topic = topic;
+  state->Close(true);
   return true;
 }
 
@@ -218,7 +244,10 @@ bool ClientConversation::OpenLink() {
   return state->Open();
 }
 
-void ClientConversation::CloseLink() { state_->Close(true); }
+void ClientConversation::CloseLink() {
+  const std::shared_ptr<ClientLinkState> state = state_;
+  state->Close(true);
+}
 
 bool ClientConversation::IsOpen() const { return state_->phase == ClientLinkState::Phase::Open; }
 

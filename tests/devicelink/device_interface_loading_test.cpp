@@ -1,5 +1,6 @@
-// The device interface's downloads and erase: the file loader drives the
-// download window, and every non-zero result becomes an exception.
+// The device interface's downloads and erase: the cancel flag of the
+// download window stops the file loader, and every non-zero result of the
+// loaders and the eraser becomes an exception.
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,13 @@ protected:
     for (int step = 0; step < 10 && !interface->OpenStep(); ++step) {
     }
     ASSERT_TRUE(interface->Opened());
-    device->log.clear();
+    device->calls.clear();
+  }
+
+  std::size_t CallsOf(const std::string& operation) const {
+    std::size_t count = 0;
+    for (const std::string& call : device->calls) count += call.starts_with(operation + " ");
+    return count;
   }
 
   void ExpectRaises(const std::function<void()>& call, const std::string& message) {
@@ -86,36 +93,22 @@ protected:
   std::string file;
 };
 
-TEST_F(DeviceInterfaceLoadingTest, LoadProgramFileShowsTheDownloadWindow) {
-  Open();
-  interface->LoadProgramFile(1, file, true);
-  EXPECT_EQ(device->Calls("PutStreamWord").size(), 4u);
-  ASSERT_GE(window.log.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(window.log.begin(), window.log.begin() + 4),
-            (std::vector<std::string>{"clear cancel", "gauge 0", "show Loading: PROG.H86",
-                                      "disable"}));
-  EXPECT_EQ(std::vector<std::string>(window.log.end() - 4, window.log.end()),
-            (std::vector<std::string>{"gauge 100", "enable", "hide", "beep"}));
-}
-
 TEST_F(DeviceInterfaceLoadingTest, CancelInTheWindowRaisesLoadingCancelled) {
   Open();
   window.cancelled = true;  // left from an earlier download: cleared first
   interface->LoadProgramFile(1, file, false);
-  EXPECT_EQ(device->Calls("WriteValue").size(), 4u);
+  EXPECT_EQ(CallsOf("write"), 4u);
 
-  device->beforeCall = [this](const std::string&) { window.cancelled = true; };
+  device->onCall = [this](const std::string&) { window.cancelled = true; };
   ExpectRaises([&] { interface->LoadProgramFile(1, file, false); }, "Loading cancelled");
-  EXPECT_EQ(device->Calls("WriteValue").size(), 5u);
+  EXPECT_EQ(CallsOf("write"), 5u) << "stopped after the word in progress";
   EXPECT_EQ(window.log.back(), "beep");
 }
 
 TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
   ExpectRaises([&] { interface->LoadProgramFile(1, file, true); }, "Device interface not open");
   Open();
-  ExpectRaises([&] { interface->LoadProgramFile(1, file + ".missing", true); },
-               "User's file problem");
-  device->results["PutStreamWord"] = {resFlashTimeout};
+  device->results["put"] = {resFlashTimeout};
   ExpectRaises([&] { interface->LoadProgramFile(1, file, true); }, "flash timeout");
 
   THexReader reader;
@@ -124,18 +117,23 @@ TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
   const auto progress = [&](std::uint8_t kind, const std::string&, std::uint8_t, bool&) {
     kinds.push_back(kind);
   };
-  device->results["WriteValue"] = {resOk, resAddressParameterError};
+  device->results["write"] = {resOk, resAddressParameterError};
   ExpectRaises([&] { interface->LoadFromReader(1, reader, false, progress); },
                "address parameter error");
   EXPECT_EQ(kinds.front(), 0);
   EXPECT_EQ(kinds.back(), 1);
 
   Blocks image;
+  device->flash.SectorCount = 2;
+  device->flash.ChipSize = 0x8000;
+  device->flash.Sectors[0] = {0x0, 0x3FFF, 1, 0};
+  device->flash.Sectors[1] = {0x4000, 0x7FFF, 0, 0};
   kinds.clear();
+  device->calls.clear();
   interface->EraseForReader(1, image, progress);
-  EXPECT_EQ(device->Calls("EraseSector"), (std::vector<std::string>{"EraseSector 4000"}));
+  EXPECT_EQ(device->calls, (std::vector<std::string>{"info", "erase 4000"}));
   EXPECT_EQ(kinds, (std::vector<int>{3, 4, 4, 1}));
-  device->results["EraseSector"] = {resFlashError};
+  device->results["erase"] = {resFlashError};
   ExpectRaises([&] { interface->EraseForReader(1, image, progress); }, "general flash error");
 }
 

@@ -81,6 +81,10 @@ public:
   void HideDownload() override { log.push_back("hide"); }
   void SetDownloadGauge(int percent) override { log.push_back("gauge " + std::to_string(percent)); }
   bool DownloadCancelled() override { return cancelled; }
+  void ClearDownloadCancelled() override {
+    log.push_back("clear");
+    cancelled = false;
+  }
   void EnableMainWindow(bool enabled) override { log.push_back(enabled ? "enable" : "disable"); }
   void DefaultBeep() override { log.push_back("beep"); }
 
@@ -287,6 +291,24 @@ TEST_F(OpenedInterfaceTest, LoaderProgressDrivesTheDownloadWindow) {
   EXPECT_EQ(dialogs.log,
             (std::vector<std::string>{"gauge 0", "show Loading: PROG.H86", "disable", "gauge 40",
                                       "gauge 60", "gauge 0", "enable", "hide", "beep"}));
+}
+
+// The file loader reports to the download window; a cancel left over from
+// the last download does not stop the next one.
+TEST_F(OpenedInterfaceTest, FileDownloadShowsTheWindowAndRaisesItsResult) {
+  dialogs.cancelled = true;
+  test::WriteFile("PROG.H86", ":0400000001020304F2\r\n:00000001FF\r\n");
+  interface->LoadProgramFile(1, (test::ProgramDir() / "PROG.H86").string(), false);
+  EXPECT_EQ(device->memory[0], 0x0201);
+  EXPECT_EQ(device->memory[2], 0x0403);
+  ASSERT_GE(dialogs.log.size(), 4u);
+  EXPECT_EQ(dialogs.log[0], "clear");
+  EXPECT_EQ(dialogs.log[2], "show Loading: PROG.H86");
+  EXPECT_EQ(dialogs.log.back(), "beep");
+
+  ExpectRaises(
+      [&] { interface->LoadProgramFile(1, (test::ProgramDir() / "none.h86").string(), true); },
+      "User's file problem");
 }
 
 }  // namespace

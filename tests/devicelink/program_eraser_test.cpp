@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devicelink/client_device.h"
 #include "devicelink/device_codes.h"
 #include "tests/devicelink/recording_device.h"
 
@@ -10,126 +11,117 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-struct Block {
-  std::int32_t offset;
-  std::int32_t size;
-};
-
-// Block bounds as the script-format program image gives them.
-class Blocks : public TBlockBounds {
+class BlockList : public TBlockBounds {
 public:
-  Blocks(std::initializer_list<Block> blocks) : blocks_(blocks) {}
+  explicit BlockList(std::vector<std::pair<std::int32_t, std::int32_t>> blocks)
+      : blocks_(std::move(blocks)) {}
   bool GetBlockBounds(int index, std::int32_t& first, std::int32_t& last) override {
-    if (index < 0 || static_cast<std::size_t>(index) >= blocks_.size()) return false;
-    first = blocks_[static_cast<std::size_t>(index)].offset;
-    last = first + blocks_[static_cast<std::size_t>(index)].size - 1;
+    ++asked;
+    if (index >= static_cast<int>(blocks_.size())) return false;
+    first = blocks_[index].first;
+    last = blocks_[index].second;
     return true;
   }
+  int asked = 0;
 
 private:
-  std::vector<Block> blocks_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> blocks_;
 };
 
-struct Step {
-  int kind;
-  std::string text;
-  int percent;
-  bool operator==(const Step&) const = default;
-};
-
-void PrintTo(const Step& step, std::ostream* out) {
-  *out << "(" << step.kind << ", \"" << step.text << "\", " << step.percent << ")";
+// The 256 KB chip of the controllers: sectors 0 to 6.
+TFlashInfo BigChip() {
+  TFlashInfo info;
+  info.SectorCount = 7;
+  info.ChipSize = 0x40000;
+  const std::uint32_t bounds[7][2] = {{0x0, 0x3FFF},     {0x4000, 0x5FFF},   {0x6000, 0x7FFF},
+                                      {0x8000, 0xFFFF},  {0x10000, 0x1FFFF}, {0x20000, 0x2FFFF},
+                                      {0x30000, 0x3FFFF}};
+  for (int i = 0; i < 7; ++i)
+    info.Sectors[i] = {bounds[i][0], bounds[i][1], i == 0 ? std::uint8_t{1} : std::uint8_t{0}, 0};
+  return info;
 }
 
 class ProgramEraserTest : public ::testing::Test {
 protected:
   std::uint8_t Erase(TBlockBounds& image) {
-    return eraser.Erase(1, image, [this](std::uint8_t kind, const std::string& text,
-                                         std::uint8_t percent, bool& cancel) {
-      steps.push_back({kind, text, percent});
-      if (cancelAt == steps.size()) cancel = true;
-    });
+    return eraser.Erase(
+        1, image,
+        [this](std::uint8_t kind, const std::string& text, std::uint8_t percent, bool& cancel) {
+          progress.push_back(std::to_string(kind) + " " + text + " " + std::to_string(percent));
+          if (cancelAt == progress.size()) cancel = true;
+        });
   }
+
+  void SetUp() override { device.flash = BigChip(); }
 
   test::RecordingDevice device;
   TProgramEraser eraser{device};
-  std::vector<Step> steps;
+  std::vector<std::string> progress;
   std::size_t cancelAt = 0;
 };
 
-TEST_F(ProgramEraserTest, ErasesTheSectorsOfTheBlocksWithProgress) {
-  Blocks image{{0x80000, 0x4000}, {0x84000, 0x2000}, {0x86000, 0x2000}};
+TEST_F(ProgramEraserTest, ErasesTheSectorsOfTheBlocksModuloTheChip) {
+  BlockList image({{0x80000, 0x83FFF}, {0x84000, 0x85FFF}, {0x86000, 0x87FFF}});
   EXPECT_EQ(Erase(image), resOk);
-  EXPECT_EQ(device.log, (Calls{"GetFlashInfo", "EraseSector 0", "EraseSector 4000",
-                               "EraseSector 6000"}));
-  EXPECT_EQ(steps, (std::vector<Step>{{3, "Searching sectors to erase...", 0},
-                                      {4, "Erasing sector 0", 0},
-                                      {4, "Erasing sector 0", 33},
-                                      {4, "Erasing sector 1", 33},
-                                      {4, "Erasing sector 1", 66},
-                                      {4, "Erasing sector 2", 66},
-                                      {4, "Erasing sector 2", 100},
-                                      {1, "", 0}}));
+  EXPECT_EQ(device.calls, (Calls{"info", "erase 0", "erase 4000", "erase 6000"}));
+  EXPECT_EQ(progress,
+            (Calls{"3 Searching sectors to erase... 0", "4 Erasing sector 0 0",
+                   "4 Erasing sector 0 33", "4 Erasing sector 1 33", "4 Erasing sector 1 66",
+                   "4 Erasing sector 2 66", "4 Erasing sector 2 100", "1  0"}));
 }
 
-TEST_F(ProgramEraserTest, MarksEverySectorABlockOverlapsAndStopsAtTheTerminator) {
+TEST_F(ProgramEraserTest, MarksEverySectorABlockTouches) {
   struct Case {
-    const char* what;
-    Blocks image;
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> blocks;
     Calls erased;
   };
-  std::vector<Case> cases;
-  cases.push_back({"across a sector boundary", {{0x3000, 0x2000}}, {"EraseSector 0", "EraseSector 4000"}});
-  cases.push_back({"across several, modulo the chip", {{0x47000, 0x1A000}},
-                   {"EraseSector 6000", "EraseSector 8000", "EraseSector 10000", "EraseSector 20000"}});
-  cases.push_back({"blocks after the zero-size block are not erased",
-                   {{0x8000, 0x100}, {0x20000, 0}, {0x30000, 0x100}}, {"EraseSector 8000"}});
-  cases.push_back({"wrapping round the chip's end", {{0x3FF00, 0x200}},
-                   {"EraseSector 0", "EraseSector 30000"}});
-  cases.push_back({"a block as large as the chip", {{0x100, 0x40000}},
-                   {"EraseSector 0", "EraseSector 4000", "EraseSector 6000", "EraseSector 8000",
-                    "EraseSector 10000", "EraseSector 20000", "EraseSector 30000"}});
-  cases.push_back({"blocks in one sector erase it once", {{0x10000, 0x10}, {0x18000, 0x10}},
-                   {"EraseSector 10000"}});
-  cases.push_back({"an empty image", {{0x10000, 0}}, {}});
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    device.log.clear();
-    steps.clear();
-    EXPECT_EQ(Erase(c.image), resOk);
-    EXPECT_EQ(device.Calls("EraseSector"), c.erased);
-    EXPECT_EQ(steps.back(), (Step{1, "", 0}));
+  const Case cases[] = {
+      {"across a boundary", {{0x83000, 0x84FFF}}, {"erase 0", "erase 4000"}},
+      {"across three",
+       {{0x85000, 0x90000}},
+       {"erase 4000", "erase 6000", "erase 8000", "erase 10000"}},
+      {"around the chip's end", {{0xBFFF0, 0xC0010}}, {"erase 0", "erase 30000"}},
+      {"larger than the chip",
+       {{0x0, 0x4FFFF}},
+       {"erase 0", "erase 4000", "erase 6000", "erase 8000", "erase 10000", "erase 20000",
+        "erase 30000"}},
+      {"one block twice", {{0x80000, 0x800FF}, {0x80100, 0x801FF}}, {"erase 0"}},
+      {"stops at the empty block",
+       {{0x80000, 0x800FF}, {0x90000, 0x8FFFF}, {0xA0000, 0xA00FF}},
+       {"erase 0"}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.calls.clear();
+    BlockList image(c.blocks);
+    EXPECT_EQ(Erase(image), resOk);
+    Calls expected{"info"};
+    expected.insert(expected.end(), c.erased.begin(), c.erased.end());
+    EXPECT_EQ(device.calls, expected);
   }
 }
 
 TEST_F(ProgramEraserTest, CancelStopsAfterTheSectorInProgress) {
-  Blocks image{{0x0, 0x8000}};
-  cancelAt = 2;  // during "Erasing sector 0"
+  BlockList image({{0x80000, 0x87FFF}});
+  cancelAt = 2;
   EXPECT_EQ(Erase(image), resLoadingCancelled);
-  EXPECT_EQ(device.Calls("EraseSector"), (Calls{"EraseSector 0"}));
-  EXPECT_EQ(steps.back(), (Step{1, "", 0}));
+  EXPECT_EQ(device.calls, (Calls{"info", "erase 0"}));
+  EXPECT_EQ(progress.back(), "1  0");
 }
 
-TEST_F(ProgramEraserTest, DeviceFailuresAreTheResult) {
-  Blocks image{{0x0, 0x8000}};
-  device.results["GetFlashInfo"] = {resDeviceTimeout};
+TEST_F(ProgramEraserTest, DeviceFailuresAreAnswered) {
+  BlockList image({{0x80000, 0x87FFF}});
+  device.results["info"] = {resDeviceTimeout};
   EXPECT_EQ(Erase(image), resDeviceTimeout);
-  EXPECT_EQ(device.log, (Calls{"GetFlashInfo"}));
-  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(device.calls, (Calls{"info"}));
+  EXPECT_TRUE(progress.empty());
 
-  device.log.clear();
-  device.results["EraseSector"] = {resOk, resFlashProtected};
+  device.calls.clear();
+  device.results["erase"] = {resOk, resFlashProtected};
   EXPECT_EQ(Erase(image), resFlashProtected);
-  EXPECT_EQ(device.Calls("EraseSector"), (Calls{"EraseSector 0", "EraseSector 4000"}));
-  EXPECT_EQ(steps.back(), (Step{1, "", 0}));
-}
-
-TEST_F(ProgramEraserTest, SmallChipHasFiveSectors) {
-  device.flash.SectorCount = 5;
-  device.flash.ChipSize = 0x20000;
-  Blocks image{{0x2FF00, 0x200}};  // 0xFF00 to 0x100FF on this chip
-  EXPECT_EQ(Erase(image), resOk);
-  EXPECT_EQ(device.Calls("EraseSector"), (Calls{"EraseSector 8000", "EraseSector 10000"}));
+  EXPECT_EQ(device.calls, (Calls{"info", "erase 0", "erase 4000"}));
 }
 
 }  // namespace

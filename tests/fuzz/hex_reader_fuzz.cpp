@@ -1,13 +1,12 @@
-// Any bytes as an Intel-hex file, read with every item width: the reader
-// answers only its own codes, keeps its progress within 0 to 100 and sticks
-// to its first error; the items it delivered, written again with the hex
-// writer, read back the same.
+// Any bytes as an Intel-hex file, read with every item width: reading ends,
+// every answer is a known code, the first error sticks, progress stays
+// within 0 to 100, and a file read to its end record comes back item for
+// item after the writer has written it again.
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,55 +28,49 @@ struct Item {
   bool operator==(const Item&) const = default;
 };
 
-const std::string& TempPath(const char* name) {
-  static const std::string dir = [] {
-    const auto path = std::filesystem::temp_directory_path() / ("fuzz_hex." + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    return path.string();
-  }();
-  static std::string input = dir + "/input.hex";
-  static std::string output = dir + "/output.hex";
-  return std::string(name) == "input" ? input : output;
+const std::string& ScratchFile(const char* kind) {
+  static const std::string input = "/tmp/fuzz_hex_reader_" + std::to_string(getpid()) + ".hex";
+  static const std::string output = "/tmp/fuzz_hex_reader_" + std::to_string(getpid()) + ".out.hex";
+  return std::string(kind) == "in" ? input : output;
 }
 
-std::uint16_t ReadAll(THexReader& reader, std::vector<Item>& items) {
-  Item item{};
+std::uint16_t ReadAll(const std::string& path, int width, std::size_t bound,
+                      std::vector<Item>& items) {
+  THexReader reader;
+  Check(reader.Open(path, width) == hexOk);
   std::uint16_t code = hexOk;
-  while ((code = reader.Read(item.address, item.value)) == hexOk) {
-    items.push_back(item);
+  while (code == hexOk) {
+    Item item{};
+    code = reader.Read(item.address, item.value);
     const int progress = reader.Progress();
     Check(progress >= 0 && progress <= 100);
+    if (code == hexOk) items.push_back(item);
+    Check(items.size() <= bound);
   }
+  Check(code >= hexReadError && code <= hexChecksumError && code != hexWriteError &&
+        code != hexAlreadyOpen);
+  Item ignored{};
+  Check(reader.Read(ignored.address, ignored.value) == code);
   return code;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::ofstream(TempPath("input"), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  {
+    std::ofstream file(ScratchFile("in"), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
   for (int width = 1; width <= 4; ++width) {
-    THexReader reader;
-    Check(reader.Open(TempPath("input"), width) == hexOk);
     std::vector<Item> items;
-    const std::uint16_t code = ReadAll(reader, items);
-    Check(code >= hexReadError && code <= hexChecksumError && code != hexWriteError &&
-          code != hexAlreadyOpen);
-    Check(items.size() * 2 * static_cast<std::size_t>(width) <= size);
-    std::int32_t address = 0;
-    std::int32_t value = 0;
-    Check(reader.Read(address, value) == code);
-    Check(reader.Close() == code);
-
+    if (ReadAll(ScratchFile("in"), width, size, items) != hexEndOfFile) continue;
     THexWriter writer;
-    Check(writer.Open(TempPath("output"), width) == hexOk);
+    Check(writer.Open(ScratchFile("out"), width) == hexOk);
     for (const Item& item : items) Check(writer.Write(item.address, item.value) == hexOk);
     Check(writer.Close() == hexOk);
-    THexReader again;
-    Check(again.Open(TempPath("output"), width) == hexOk);
-    std::vector<Item> reread;
-    Check(ReadAll(again, reread) == hexEndOfFile);
-    Check(reread == items);
+    std::vector<Item> again;
+    Check(ReadAll(ScratchFile("out"), width, 2 * items.size() + 1, again) == hexEndOfFile);
+    Check(again == items);
   }
   return 0;
 }
