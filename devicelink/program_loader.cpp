@@ -137,8 +137,10 @@ std::uint8_t TProgramLoader::WriteItems(std::uint8_t node, TAbstractHexReader& r
 }
 
 // With byte items two bytes make one word: the byte at an even address is
-// its low byte, the byte at the next address its high byte. A byte without
-// its partner is padded with $FF.
+// its low byte, the byte at the next address its high byte. A parameter
+// table gives both bytes of a row at the row's address, low byte first; two
+// bytes at one address make that address's word as well. A byte without its
+// partner is padded with $FF.
 std::uint16_t TProgramLoader::NextItem(TAbstractHexReader& reader, std::int32_t& address,
                                        std::int32_t& value, bool& padded) {
   padded = false;
@@ -150,24 +152,26 @@ std::uint16_t TProgramLoader::NextItem(TAbstractHexReader& reader, std::int32_t&
   } else if (const std::uint16_t code = reader.Read(first.address, first.value); code != hexOk) {
     return code;
   }
-  const std::int32_t low = first.value & 0xFF;
-  if ((first.address & 1) != 0) {
-    padded = true;
-    address = first.address - 1;
-    value = (low << 8) | 0xFF;
-    return hexOk;
-  }
   Item second{};
   const std::uint16_t code = reader.Read(second.address, second.value);
   if (code != hexOk && code != hexEndOfFile) return code;
-  address = first.address;
-  if (code == hexEndOfFile || second.address != first.address + 1) {
-    if (code == hexOk) lookahead_ = second;
-    padded = true;
-    value = 0xFF00 | low;
+  const bool paired = code == hexOk && (second.address == first.address ||
+                                        ((first.address & 1) == 0 && second.address == first.address + 1));
+  const std::int32_t low = first.value & 0xFF;
+  if (paired) {
+    address = first.address;
+    value = ((second.value & 0xFF) << 8) | low;
     return hexOk;
   }
-  value = ((second.value & 0xFF) << 8) | low;
+  if (code == hexOk) lookahead_ = second;
+  padded = true;
+  if ((first.address & 1) != 0) {
+    address = first.address - 1;
+    value = (low << 8) | 0xFF;
+  } else {
+    address = first.address;
+    value = 0xFF00 | low;
+  }
   return hexOk;
 }
 

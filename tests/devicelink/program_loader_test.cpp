@@ -173,6 +173,14 @@ TEST_F(ProgramLoaderTest, ReaderLoadUsesTheCallersReaderAndCallback) {
   EXPECT_TRUE(progress.empty());
 }
 
+// A parameter table gives both bytes of a row at the row's address.
+TEST_F(ProgramLoaderTest, TwoBytesAtOneAddressMakeItsWord) {
+  ScriptedReader reader;
+  reader.items = {{0x2001, 0x34}, {0x2001, 0x12}, {0x3000, 0x78}, {0x3000, 0x56}};
+  EXPECT_EQ(loader.LoadFromReader(1, reader, false, nullptr), resOk);
+  EXPECT_EQ(device.calls, (Calls{"write 2001 1234", "write 3000 5678"}));
+}
+
 TEST_F(ProgramLoaderTest, NestedReaderLoadLeavesTheRunningOneAlone) {
   ScriptedReader outer;
   ScriptedReader inner;
