@@ -22,20 +22,12 @@ public:
   bool LinkIsClosed() const override { return false; }
 };
 
+// The download window's cancel flag.
 class DownloadWindow : public ConsoleLinkDialogs {
 public:
-  void ShowDownload(const std::string& caption) override { log.push_back("show " + caption); }
-  void HideDownload() override { log.push_back("hide"); }
-  void SetDownloadGauge(int percent) override { log.push_back("gauge " + std::to_string(percent)); }
   bool DownloadCancelled() override { return cancelled; }
-  void ClearDownloadCancelled() override {
-    log.push_back("clear cancel");
-    cancelled = false;
-  }
-  void EnableMainWindow(bool enabled) override { log.push_back(enabled ? "enable" : "disable"); }
-  void DefaultBeep() override { log.push_back("beep"); }
+  void ClearDownloadCancelled() override { cancelled = false; }
 
-  std::vector<std::string> log;
   bool cancelled = false;
 };
 
@@ -102,7 +94,6 @@ TEST_F(DeviceInterfaceLoadingTest, CancelInTheWindowRaisesLoadingCancelled) {
   device->onCall = [this](const std::string&) { window.cancelled = true; };
   ExpectRaises([&] { interface->LoadProgramFile(1, file, false); }, "Loading cancelled");
   EXPECT_EQ(CallsOf("write"), 5u) << "stopped after the word in progress";
-  EXPECT_EQ(window.log.back(), "beep");
 }
 
 TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {

@@ -11,8 +11,7 @@
 
 #include "devicelink/device_interface.h"
 #include "devicelink/hex_reader.h"
-#include "platform/forms/message_pump.h"
-#include "platform/rtl/tick_source.h"
+#include "tests/e2e/device_link_session.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"
 
@@ -46,29 +45,13 @@ private:
   std::vector<std::pair<std::int32_t, std::int32_t>> blocks_;
 };
 
-class DownloadWindow : public ConsoleLinkDialogs {
+// The open sequence's boxes and the download window's caption and gauge.
+class DownloadWindow : public e2e::RecordingDialogs {
 public:
-  OpenDeviceChoice AskOpenDeviceFailed(const std::string& message) override {
-    messages.push_back(message);
-    return OpenDeviceChoice::Abort;
-  }
-  void ShowLinkFailure(const std::string& message) override { messages.push_back(message); }
-  void RequestTerminate() override {}
   void ShowDownload(const std::string& caption) override { messages.push_back(caption); }
   void SetDownloadGauge(int percent) override { lastGauge = percent; }
-
-  std::vector<std::string> messages;
   int lastGauge = -1;
 };
-
-bool OpenAsTheProgramDoes(TDeviceInterface& interface) {
-  const std::int64_t deadline = rtl::TickNow() + 60'000;
-  while (rtl::TickNow() < deadline) {
-    if (interface.OpenStep()) return true;
-    forms::PumpFor([] { return false; }, 1);
-  }
-  return false;
-}
 
 std::string Hex(std::uint32_t number) {
   std::ostringstream text;
@@ -114,7 +97,7 @@ TEST(LoaderEndToEnd, ErasesItsSectorsThenLoadsA64KiBImageIntoFlash) {
   test::WriteFile("CORDALU.INI", "[Devices]\r\nDevice1=COM1\r\n");
   DownloadWindow window;
   TDeviceInterface interface(TDeviceInterface::Setup{test::ProgramDir() / "CORDALU.INI", {}, &window});
-  ASSERT_TRUE(OpenAsTheProgramDoes(interface));
+  ASSERT_TRUE(e2e::OpenAsTheProgramDoes(interface));
   ASSERT_EQ(interface.Devices().Count(), 1);
 
   HexFileBlocks blocks(hexFile);
