@@ -41,6 +41,16 @@ public:
   }
 };
 
+// The message of the exception that the call raises.
+std::string Raised(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const rtl::Exception& error) {
+    return error.Message();
+  }
+  return "no exception";
+}
+
 class DeviceInterfaceLoadingTest : public ::testing::Test {
 protected:
   DeviceInterfaceLoadingTest() {
@@ -70,15 +80,6 @@ protected:
     return count;
   }
 
-  void ExpectRaises(const std::function<void()>& call, const std::string& message) {
-    try {
-      call();
-      ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const rtl::Exception& error) {
-      EXPECT_EQ(error.Message(), message);
-    }
-  }
-
   DownloadWindow window;
   test::RecordingDevice* device = nullptr;
   std::unique_ptr<TDeviceInterface> interface;
@@ -92,15 +93,15 @@ TEST_F(DeviceInterfaceLoadingTest, CancelInTheWindowRaisesLoadingCancelled) {
   EXPECT_EQ(CallsOf("write"), 4u);
 
   device->onCall = [this](const std::string&) { window.cancelled = true; };
-  ExpectRaises([&] { interface->LoadProgramFile(1, file, false); }, "Loading cancelled");
+  EXPECT_EQ(Raised([&] { interface->LoadProgramFile(1, file, false); }), "Loading cancelled");
   EXPECT_EQ(CallsOf("write"), 5u) << "stopped after the word in progress";
 }
 
 TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
-  ExpectRaises([&] { interface->LoadProgramFile(1, file, true); }, "Device interface not open");
+  EXPECT_EQ(Raised([&] { interface->LoadProgramFile(1, file, true); }), "Device interface not open");
   Open();
   device->results["put"] = {resFlashTimeout};
-  ExpectRaises([&] { interface->LoadProgramFile(1, file, true); }, "flash timeout");
+  EXPECT_EQ(Raised([&] { interface->LoadProgramFile(1, file, true); }), "flash timeout");
 
   THexReader reader;
   ASSERT_EQ(reader.Open(file, 1), hexOk);
@@ -109,8 +110,7 @@ TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
     kinds.push_back(kind);
   };
   device->results["write"] = {resOk, resAddressParameterError};
-  ExpectRaises([&] { interface->LoadFromReader(1, reader, false, progress); },
-               "address parameter error");
+  EXPECT_EQ(Raised([&] { interface->LoadFromReader(1, reader, false, progress); }), "address parameter error");
   EXPECT_EQ(kinds.front(), 0);
   EXPECT_EQ(kinds.back(), 1);
 
@@ -125,7 +125,7 @@ TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
   EXPECT_EQ(device->calls, (std::vector<std::string>{"info", "erase 4000"}));
   EXPECT_EQ(kinds, (std::vector<int>{3, 4, 4, 1}));
   device->results["erase"] = {resFlashError};
-  ExpectRaises([&] { interface->EraseForReader(1, image, progress); }, "general flash error");
+  EXPECT_EQ(Raised([&] { interface->EraseForReader(1, image, progress); }), "general flash error");
 }
 
 }  // namespace
