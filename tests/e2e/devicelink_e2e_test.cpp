@@ -7,15 +7,34 @@
 
 #include "devicelink/device_interface.h"
 #include "platform/forms/message_pump.h"
-#include "tests/e2e/device_link_session.h"
+#include "platform/rtl/tick_source.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"
 
 namespace dalu::devicelink {
 namespace {
 
-using e2e::OpenAsTheProgramDoes;
-using e2e::RecordingDialogs;
+class RecordingDialogs : public ConsoleLinkDialogs {
+public:
+  OpenDeviceChoice AskOpenDeviceFailed(const std::string& message) override {
+    messages.push_back(message);
+    return OpenDeviceChoice::Abort;
+  }
+  void ShowLinkFailure(const std::string& message) override { messages.push_back(message); }
+  void RequestTerminate() override {}
+  std::vector<std::string> messages;
+};
+
+// The start-up of the program: the open sequence polled from idle time,
+// with the event loop running between the steps.
+bool OpenAsTheProgramDoes(TDeviceInterface& interface) {
+  const std::int64_t deadline = rtl::TickNow() + 60'000;
+  while (rtl::TickNow() < deadline) {
+    if (interface.OpenStep()) return true;
+    forms::PumpFor([] { return false; }, 1);
+  }
+  return false;
+}
 
 class DeviceLinkEndToEnd : public ::testing::Test {
 protected:

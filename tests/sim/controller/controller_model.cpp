@@ -102,11 +102,9 @@ FlashOutcome ControllerModel::ProgramWord(std::uint32_t address, std::uint16_t v
   return FlashOutcome::Ok;
 }
 
-// The flash description names each sector by its address within the chip,
-// and the eraser erases by that address; an address in the flash's own
-// range names its sector as well.
 FlashOutcome ControllerModel::EraseSector(std::uint32_t address) {
-  if (address < FlashEnd() - kFlashBase) address += kFlashBase;
+  address &= kAddressMask;
+  if (address < FlashEnd() - kFlashBase) address += kFlashBase;  // an offset in the chip
   const int sector = SectorOf(address);
   if (sector < 0) return FlashOutcome::BadAddress;
   if (protected_[sector]) return FlashOutcome::Protected;
