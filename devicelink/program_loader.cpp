@@ -155,8 +155,9 @@ std::uint16_t TProgramLoader::NextItem(TAbstractHexReader& reader, std::int32_t&
   Item second{};
   const std::uint16_t code = reader.Read(second.address, second.value);
   if (code != hexOk && code != hexEndOfFile) return code;
-  const bool paired = code == hexOk && (second.address == first.address ||
-                                        ((first.address & 1) == 0 && second.address == first.address + 1));
+  const bool paired =
+      code == hexOk && (second.address == first.address ||
+                        ((first.address & 1) == 0 && second.address == first.address + 1));
   const std::int32_t low = first.value & 0xFF;
   if (paired) {
     address = first.address;

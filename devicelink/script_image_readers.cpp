@@ -150,7 +150,8 @@ std::int64_t TGrdReaderSL::Start(TSLDictionary* object) {
 
 std::uint16_t TGrdReaderSL::Read(std::int32_t& address, std::int32_t& value) {
   if (endOfData_ || !opened_) return hexEndOfFile;
-  const auto row = static_cast<std::uint32_t>(rows_->ArrayAtIndex(rowIndex_)->LongintAtIndex(0)->Value());
+  const auto row =
+      static_cast<std::uint32_t>(rows_->ArrayAtIndex(rowIndex_)->LongintAtIndex(0)->Value());
   address = parameters_->ArrayAtIndex(rowIndex_)->LongintAtIndex(1)->Value();
   if (lowByteNext_) {
     value = static_cast<std::int32_t>(row & 0xFF);

@@ -98,7 +98,8 @@ TEST_F(DeviceInterfaceLoadingTest, CancelInTheWindowRaisesLoadingCancelled) {
 }
 
 TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
-  EXPECT_EQ(Raised([&] { interface->LoadProgramFile(1, file, true); }), "Device interface not open");
+  EXPECT_EQ(Raised([&] { interface->LoadProgramFile(1, file, true); }),
+            "Device interface not open");
   Open();
   device->results["put"] = {resFlashTimeout};
   EXPECT_EQ(Raised([&] { interface->LoadProgramFile(1, file, true); }), "flash timeout");
@@ -110,7 +111,8 @@ TEST_F(DeviceInterfaceLoadingTest, ResultsBecomeExceptions) {
     kinds.push_back(kind);
   };
   device->results["write"] = {resOk, resAddressParameterError};
-  EXPECT_EQ(Raised([&] { interface->LoadFromReader(1, reader, false, progress); }), "address parameter error");
+  EXPECT_EQ(Raised([&] { interface->LoadFromReader(1, reader, false, progress); }),
+            "address parameter error");
   EXPECT_EQ(kinds.front(), 0);
   EXPECT_EQ(kinds.back(), 1);
 

@@ -26,8 +26,8 @@ void PrintTo(const Item& item, std::ostream* out) {
 }
 
 // A program image with the given blocks (each already in script syntax).
-std::string ProgramImage(const std::string& blocks, const std::string& header =
-                                                        "/FileType 'H86' /FileVersion 2") {
+std::string ProgramImage(const std::string& blocks,
+                         const std::string& header = "/FileType 'H86' /FileVersion 2") {
   return "< " + header + " /FileName 'FIRMWARE.H86' /BlockArray [ " + blocks + " ] >\r\n";
 }
 
@@ -95,10 +95,12 @@ TEST(HexReaderSLTest, EndsAtTheFirstBlockOfSizeZero) {
   const std::vector<Case> cases{
       {"first block of size 0", Block("$100", 0, "'11'") + Block("$200", 1, "'22'"), {}},
       {"no terminator", Block("$100", 1, "'11'"), {{0x100, 0x11}}},
-      {"blocks after the terminator", Block("$100", 1, "'11'") + Block("0", 0, "") +
-                                          Block("$300", 1, "'33'"), {{0x100, 0x11}}},
+      {"blocks after the terminator",
+       Block("$100", 1, "'11'") + Block("0", 0, "") + Block("$300", 1, "'33'"),
+       {{0x100, 0x11}}},
       {"no blocks", "", {}},
-      {"the digits, not the size, bound a block", Block("$100", 1, "'1122'"),
+      {"the digits, not the size, bound a block",
+       Block("$100", 1, "'1122'"),
        {{0x100, 0x11}, {0x101, 0x22}}},
   };
   for (const Case& c : cases) {
@@ -248,8 +250,8 @@ TEST(GrdReaderSLTest, OpenRefusesWhatIsNoTable) {
   }
   for (const char* tag : {"GRID", "GRD", "GR2"}) {
     TGrdReaderSL reader;
-    EXPECT_EQ(reader.Open(*OpenFile(Table("", "", std::string("/FileType '") + tag +
-                                                      "' /FileVersion 1"))),
+    EXPECT_EQ(reader.Open(
+                  *OpenFile(Table("", "", std::string("/FileType '") + tag + "' /FileVersion 1"))),
               hexOk)
         << tag;
   }
@@ -267,7 +269,8 @@ TEST(ScriptImageDownloadTest, ProgramAndTableLoadAsWords) {
     if (kind == progressStart) started.push_back(text);
   };
   EXPECT_EQ(loader.LoadFromReader(1, program, true, progress), resOk);
-  EXPECT_EQ(device.calls, (std::vector<std::string>{"begin F1", "put 8000 201", "put 8002 403", "end"}));
+  EXPECT_EQ(device.calls,
+            (std::vector<std::string>{"begin F1", "put 8000 201", "put 8002 403", "end"}));
 
   device.calls.clear();
   TGrdReaderSL table;

@@ -29,8 +29,8 @@ void Check(bool holds) {
 
 const std::string& InputPath() {
   static const std::string path = [] {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("fuzz_script_image." + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("fuzz_script_image." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return (dir / "image.ipk").string();
   }();
