@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_environment.h"
 #include "script/interpreter.h"
 #include "script/object_text.h"
 #include "script/run_script.h"
@@ -38,9 +39,12 @@ double RunHere(const std::string& text, std::string& top) {
   return seconds;
 }
 
+// Where the programs for Ghostscript are written.
+std::filesystem::path programDir;
+
 // Runs the text with Ghostscript: the seconds taken, and what it printed.
 double RunGhostscript(const std::string& text, std::string& output) {
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "dalu_bench_script.ps";
+  std::filesystem::path file = programDir / "program.ps";
   std::ofstream(file) << text << "\n";
   std::string command = "gs -q -dNODISPLAY -dBATCH -dNOPAUSE " + file.string();
   auto start = Clock::now();
@@ -66,6 +70,8 @@ double Best(Run run) {
 }  // namespace
 
 int main() {
+  dalu::bench::BenchEnvironment environment;
+  programDir = environment.ProgramDir();
   InitScriptRuntime();
   std::string output;
   if (RunGhostscript("1 =", output) < 0 || output != "1") {

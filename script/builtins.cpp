@@ -1,5 +1,3 @@
-#include "script/builtins.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -172,10 +170,10 @@ void PushCopyAt(TSLStack& operands, int position) {
 void Dup(TSLInternalProcedure&, TSLInterpreter& i) { PushCopyAt(Operands(i), 0); }
 void Index(TSLInternalProcedure&, TSLInterpreter& i) {
   TSLStack& operands = Operands(i);
-  std::int32_t n = operands.TakeTyped<TSLLongint>()->Value();
-  if (n < -TSLStack::kMaxCount || n > TSLStack::kMaxCount)
-    Raise("TSLStack error: no object to fetch at position " + std::to_string(Wrap(0u - Bits(n))));
-  PushCopyAt(operands, -n);
+  std::int64_t position = -static_cast<std::int64_t>(operands.TakeTyped<TSLLongint>()->Value());
+  if (position > 0 || -position >= operands.GetCount())
+    Raise("TSLStack error: no object to fetch at position " + std::to_string(position));
+  PushCopyAt(operands, static_cast<int>(position));
 }
 
 // --- dictionaries
@@ -375,7 +373,7 @@ Ref<TSLObject> Make() {
 
 }  // namespace
 
-void RegisterBuiltins(TSLDictionary& dictionary) {
+void TSLContext::RegisterBuiltins(TSLDictionary& dictionary) {
   const std::pair<const char*, Ref<TSLObject>> builtins[] = {
       {"add", Make<PolyProcedure<kAdd, RegisterAdd>>()},
       {"and", Make<SimpleProcedure<kAnd, And>>()},

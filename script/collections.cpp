@@ -44,6 +44,9 @@ TSLArray* TSLArray::CreateProcedure() { return MakeAutoreleased<TSLArray>(true);
 
 void TSLArray::SetCount(int count) {
   if (count < 0) count = 0;
+  // Shrinking drops the last elements as RemoveObjectAtIndex does: each
+  // one's release is left to the pool.
+  while (GetCount() > count) RemoveObjectAtIndex(GetCount() - 1);
   elements_.resize(static_cast<std::size_t>(count));
 }
 
@@ -97,6 +100,11 @@ void TSLArray::EncodeWithCoder(TSLCoder& coder) const {
   procedure_ ? coder.BeginProcedure() : coder.BeginArray();
   for (const Ref<TSLObject>& element : elements_) EncodeElement(element.get(), coder);
   procedure_ ? coder.EndProcedure() : coder.EndArray();
+}
+
+bool IsProcedureArray(const TSLObject* object) {
+  const auto* array = As<TSLArray>(object);
+  return array && array->IsProcedure();
 }
 
 // --- TSLNamedCollection
@@ -174,8 +182,10 @@ std::vector<TSLDictionary::Entry>::iterator TSLDictionary::PlaceFor(const std::s
   auto it = LowerBound(key);
   if (it != entries_.end() && it->key == key) {
     if (!replace) Raise("Object with name '" + name + "' already exists in " + ClassName());
+    LookupGeneration::Advance();
     return it;
   }
+  LookupGeneration::Advance();
   return entries_.insert(it, Entry{name, key, {}});
 }
 
@@ -195,6 +205,7 @@ Ref<TSLObject> TSLDictionary::RemoveObjectWithName(const std::string& name) {
   if (it == entries_.end() || it->key != key) Raise("TSLDictionary error: no object to remove with name " + name);
   Ref<TSLObject> object = std::move(it->object);
   entries_.erase(it);
+  LookupGeneration::Advance();
   if (object) object->Retain(), object->Autorelease();
   return object;
 }

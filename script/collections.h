@@ -95,6 +95,18 @@ protected:
   bool IsEqualAt(const TSLCollection& other, int index) const override;
 };
 
+// Counts every change that can alter what a name resolves to: a change of
+// any dictionary or of a dictionary stack. Names remember what they resolved
+// to together with this count.
+class LookupGeneration {
+public:
+  static std::uint64_t Current() { return current_; }
+  static void Advance() { ++current_; }
+
+private:
+  static inline std::uint64_t current_ = 1;
+};
+
 // Names compared as the class library's CompareText does: letters without
 // regard to case (ASCII only), then by character code.
 int CompareText(const std::string& a, const std::string& b);

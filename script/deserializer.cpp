@@ -24,7 +24,7 @@ void TSLDeserializer::Open(TSLCharFile& file) {
     context.procedureDepth = 0;
     interpreter_->Reset();
     interpreter_->InitWithTokenizer(tokenizer_.get());
-    tokenizer_->AddStandardScanners();
+    RegisterScanners();
   } catch (...) {
     opened_ = false;
     stream_.Reset();

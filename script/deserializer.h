@@ -42,6 +42,8 @@ public:
 
 private:
   void CheckOpen() const;
+  // The ten scanners of the script syntax, in their order, on the tokenizer.
+  void RegisterScanners() { tokenizer_->AddStandardScanners(); }
 
   Ref<TSLInterpreter> interpreter_;
   bool opened_ = false;

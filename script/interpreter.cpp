@@ -1,7 +1,6 @@
 #include "script/interpreter.h"
 
 #include "script/brackets.h"
-#include "script/builtins.h"
 #include "script/class_check.h"
 #include "script/procedures.h"
 #include "script/records.h"
@@ -15,6 +14,10 @@ namespace dalu::script {
 
 TSLContext::TSLContext()
     : operands_(MakeRef<TSLStack>()), execution_(MakeRef<TSLStack>()), dictionaries_(MakeRef<TSLStack>()) {
+  // A new context may lie where a freed one lay: no name may take what it
+  // resolved there for this one.
+  LookupGeneration::Advance();
+  dictionaries_->SetHoldsDictionaries();
   auto system = MakeRef<TSLDictionary>();
   RegisterBuiltins(*system);
   dictionaries_->Push(system.get());
@@ -36,8 +39,15 @@ void TSLContext::NotFound(const std::string& part) const {
 
 TSLObject* TSLContext::ResolveName(const TSLName& name) {
   if (name.IsDotted()) return ResolveName(name.Text());
+  std::uint64_t generation = LookupGeneration::Current();
+  if (name.resolvedIn_ == this && name.resolvedGeneration_ == generation) return name.resolved_;
   TSLObject* found = FindInDictionaryStack(name.Key());
   if (!found) NotFound(name.Text());
+  // Valid until a dictionary or the dictionary stack changes: only such a
+  // change can drop the dictionaries' counts of the object.
+  name.resolvedIn_ = this;
+  name.resolvedGeneration_ = generation;
+  name.resolved_ = found;
   return found;
 }
 
@@ -111,6 +121,7 @@ bool TSLInterpreter::Step() {
   TSLContext& context = *context_;
   Ref<TSLObject> object = context.NextObject();
   if (!object) return false;
+  if (stepsLeft_ != 0 && --stepsLeft_ == 0) Raise(std::string(ClassName()) + ": step limit reached");
   std::int16_t delta = object->NestingDelta();
   context.depth += delta;
   if (context.deferred && delta < 0 && context.depth == context.procedureDepth) {
@@ -124,9 +135,9 @@ bool TSLInterpreter::Step() {
     context.OperandStack().Push(std::move(object));
     return true;
   }
-  running_ = object.get();
+  // The reference keeps the object alive while it runs, whatever its action
+  // does to the stacks that hold it.
   object->OnExecute(*this);
-  running_ = nullptr;
   return true;
 }
 
@@ -184,11 +195,6 @@ void TSLName::ExecuteName(TSLInterpreter& interpreter) {
   } else {
     context.OperandStack().Push(found);
   }
-}
-
-bool IsProcedureArray(const TSLObject* object) {
-  const auto* array = As<TSLArray>(object);
-  return array && array->IsProcedure();
 }
 
 // --- brackets

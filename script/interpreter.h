@@ -30,6 +30,9 @@ public:
   // later parts up inside TSLClass objects.
   TSLObject* ResolveName(const std::string& text);
   TSLObject* ResolveName(const TSLName& name);
+  // Adds the 37 built-in procedures under their names in their order, then
+  // the constants true (-1) and false (0).
+  static void RegisterBuiltins(TSLDictionary& dictionary);
   // The next object of the topmost tokenizer, or none.
   Ref<TSLObject> NextObject();
   void PushTokenizer(TSLTokenizer* tokenizer) { execution_->Push(tokenizer); }
@@ -73,8 +76,9 @@ public:
   // Empties the execution stack; new again.
   void Reset();
 
-  // The object running now (an execute action may ask).
-  TSLObject* RunningObject() const { return running_; }
+  // Bounds the number of steps from now on (0: no bound); a run that
+  // exceeds it raises. Tools that run untrusted text use it.
+  void SetStepLimit(std::uint64_t steps) { stepsLeft_ = steps; }
 
 private:
   // One step; false when no object was left.
@@ -83,8 +87,8 @@ private:
 
   Ref<TSLContext> context_;
   State state_ = State::New;
-  TSLObject* running_ = nullptr;
   bool busy_ = false;
+  std::uint64_t stepsLeft_ = 0;
 };
 
 // Finds the mark of a builder on the operand stack: its position from the

@@ -6,8 +6,8 @@
 namespace dalu::script {
 
 // Runs every top-level object of the text in turn: a stream tokenizer with
-// the standard scanners goes onto the interpreter, which runs object after
-// object until the text and everything it started are done.
+// the standard scanners goes onto the interpreter, which runs until the text
+// and everything it started are done.
 void RunEveryObject(TSLInterpreter& interpreter, TSLLookaheadStream* stream);
 
 }  // namespace dalu::script

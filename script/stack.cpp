@@ -28,12 +28,14 @@ void TSLStack::Push(Ref<TSLObject> object) {
   if (GetCount() >= kMaxCount)
     Raise("TSLStack error: stack overflow (more than " + std::to_string(kMaxCount) + " entries)");
   entries_.push_back(std::move(object));
+  Changed();
 }
 
 Ref<TSLObject> TSLStack::Take() {
   if (entries_.empty()) return {};
   Ref<TSLObject> object = std::move(entries_.back());
   entries_.pop_back();
+  Changed();
   return object;
 }
 
@@ -46,6 +48,7 @@ Ref<TSLObject> TSLStack::Pop() {
 void TSLStack::Clear() {
   // Drop from the top, so that what a destructor releases finds the rest intact.
   while (!entries_.empty()) entries_.pop_back();
+  Changed();
 }
 
 Ref<TSLObject> TSLStack::NewCopy() const {

@@ -55,6 +55,9 @@ public:
 
   Ref<TSLObject> NewCopy() const override;
 
+  // A dictionary stack: every change advances the lookup generation.
+  void SetHoldsDictionaries() { holdsDictionaries_ = true; }
+
 protected:
   bool IsSameKind(const TSLObject& other) const override { return As<TSLStack>(&other); }
 
@@ -65,7 +68,12 @@ private:
     return Ref<T>(CheckedAtIndex<T>(object.get(), GetCount()));
   }
 
+  void Changed() const {
+    if (holdsDictionaries_) LookupGeneration::Advance();
+  }
+
   std::vector<Ref<TSLObject>> entries_;
+  bool holdsDictionaries_ = false;
 };
 
 }  // namespace dalu::script

@@ -71,6 +71,7 @@ void TSLName::SetText(std::string text) {
   text_ = CutText(std::move(text));
   key_ = UpperKey(text_);
   dotted_ = text_.find('.') != std::string::npos;
+  resolvedIn_ = nullptr;
 }
 
 TSLName* TSLName::CreateWithString(const std::string& text) { return MakeAutoreleased<TSLName>(text); }

@@ -147,9 +147,15 @@ public:
   bool IsEqual(const TSLObject& other) const override;
 
 private:
+  friend class TSLContext;
+
   std::string text_;
   std::string key_;
   bool dotted_ = false;
+  // What the name last resolved to, in which context and lookup generation.
+  mutable const TSLObject* resolvedIn_ = nullptr;
+  mutable std::uint64_t resolvedGeneration_ = 0;
+  mutable TSLObject* resolved_ = nullptr;
 };
 
 // True for a TSLArray whose procedure flag is set.

@@ -122,6 +122,15 @@ TEST_F(Collections, ArraySetCount) {
   EXPECT_EQ(ErrorOf([&] { array->ArrayAtIndex(0); }), "Object at index 0 is not a TSLArray object");
   array->SetCount(0);
   EXPECT_EQ(array->GetCount(), 0);
+
+  bool destroyed = false;
+  auto* probe = new test::Probe(&destroyed);
+  array->AddObject(probe);
+  probe->Release();
+  array->SetCount(0);
+  EXPECT_FALSE(destroyed);  // released at the next drain, as a removed element
+  TSLAutoreleasePool::Current().Drain();
+  EXPECT_TRUE(destroyed);
 }
 
 TEST_F(Collections, CopyOfAProcedureIsAnEqualPlainArray) {

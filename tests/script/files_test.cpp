@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "script/char_file.h"
 #include "script/deserializer.h"
@@ -263,6 +264,12 @@ TEST(Slrun, PrintsTheStackFromTheBottom) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
             "-5\n2.5\n'it@'s@n@@'\n/lit\n@\n[ 1 [ ] ]\n{ 2 x }\n< /a 'x' /b 2 >\n-TSLRecordFactory-\n-1\na\n");
+}
+
+TEST(Slrun, WithoutAFileItShowsItsUsage) {
+  std::string command = (dalu::test::BinDir() / "slrun").string() + " 2>/dev/null";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
 }
 
 TEST(Slrun, AnErrorPrintsTheStackAndTheMessage) {

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "script/builtins.h"
 #include "script/interpreter.h"
 #include "script/object_text.h"
 #include "script/procedures.h"
@@ -176,6 +175,25 @@ TEST_F(Interpreter, ObjectsWithoutAnActionArePushedLikeLiterals) {
   EXPECT_EQ(StackText(Operands()), "5 'a' [ 1 ] @ 2 2");
 }
 
+TEST(NameLookup, ANameSharedByTwoContextsResolvesInEach) {
+  auto procedure = MakeRef<TSLArray>(true);
+  procedure->AddObject(MakeRef<TSLName>("v", true).get());
+  Ref<TSLInterpreter> first = MakeRef<TSLInterpreter>(), second = MakeRef<TSLInterpreter>();
+  first->Context().CurrentDictionary().AddObjectWithName(MakeRef<TSLLongint>(1).get(), "v");
+  second->Context().CurrentDictionary().AddObjectWithName(MakeRef<TSLLongint>(2).get(), "v");
+  std::string seen;
+  for (TSLInterpreter* interpreter : {first.get(), second.get(), first.get()}) {
+    auto tokenizer = MakeRef<TSLArrayTokenizer>();
+    tokenizer->InitWithArray(procedure.get(), false);
+    interpreter->Reset();
+    interpreter->InitWithTokenizer(tokenizer.get());
+    interpreter->Execute();
+    seen += ObjectText(interpreter->Context().OperandStack().Pop().get());
+  }
+  EXPECT_EQ(seen, "121");
+  TSLAutoreleasePool::Current().Drain();
+}
+
 TEST(Tokenizers, ArrayTokenizerPasses) {
   auto array = MakeRef<TSLArray>();
   array->AddObject(MakeRef<TSLLongint>(4).get());
@@ -234,7 +252,7 @@ TEST(Procedures, DispatchTableLimitsAndDefaults) {
 
 TEST(Procedures, BuiltinsAndTheirClasses) {
   auto dictionary = MakeRef<TSLDictionary>();
-  RegisterBuiltins(*dictionary);
+  TSLContext::RegisterBuiltins(*dictionary);
   EXPECT_EQ(dictionary->GetCount(), 39);
   const std::pair<const char*, const char*> classes[] = {
       {"add", "TSLAddProcedure"},   {"currentdict", "TSLCurrentdictProcedure"}, {"ifelse", "TSLIfElseProcedure"},

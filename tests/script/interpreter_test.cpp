@@ -63,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"/x 5 cvx def x", "5"}, ScriptCase{"/x 5 def x cvx x", "5 | 5"},
         ScriptCase{"[ 1 ] cvx exec", "1"}, ScriptCase{"@", "@"}, ScriptCase{"/v 1 def currentdict /v known", "-1"},
         ScriptCase{"currentdict /zz known", "0"}, ScriptCase{"currentdict /v 2 put v", "2"},
-        ScriptCase{"/v 1 def currentdict /v 2 put", "error: Object with name 'v' already exists in TSLDictionary"}));
+        ScriptCase{"/v 1 def currentdict /v 2 put", "error: Object with name 'v' already exists in TSLDictionary"},
+        // A name run again finds what it stands for now.
+        ScriptCase{"/x 1 def 3 { x /x x 1 add def } repeat", "1 | 2 | 3"},
+        ScriptCase{"/v 1 def 2 { v 1 dict begin /v 9 def v end } repeat", "1 | 9 | 1 | 9"},
+        ScriptCase{"/v 1 def 1 dict begin /v 2 def 2 { v currentdict /v undef } repeat end", "2 | 1"},
+        ScriptCase{"/q 1 def 2 { q currentdict /q undef currentdict /q 7 put } repeat", "1 | 7"},
+        ScriptCase{"/x [ 1 ] def 2 { x /x [ 2 ] def } repeat", "[ 1 ] | [ 2 ]"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, Scripts,
@@ -81,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"pop 5 pop", ""}, ScriptCase{"1 2 3 2 index", "1 | 2 | 3 | 1"}, ScriptCase{"7 0 index", "7 | 7"},
         ScriptCase{"7 1 index", "7 | error: TSLStack error: no object to fetch at position -1"},
         ScriptCase{"7 -1 index", "7 | error: TSLStack error: no object to fetch at position 1"},
+        ScriptCase{"-2147483648 index", "error: TSLStack error: no object to fetch at position 2147483648"},
         ScriptCase{"@ dup", "@ | error: TSLNil error: CopyObject method not implemented"},
         ScriptCase{"@ @ eq", "error: TSLNil error: IsEqual method not implemented"},
         ScriptCase{"[ 1 2 ] dup 0 9 put", "[ 1 2 ]"}, ScriptCase{"[ 1 2 ] dup 0 9 put 0 get", "1"},

@@ -90,6 +90,23 @@ TEST(Scanners, NamesAreExecutableUnlessWrittenWithSlash) {
   EXPECT_EQ(tokenizer.NextObject().get(), nullptr);
 }
 
+TEST(Scanners, StartSetsDoNotOverlap) {
+  Ref<TSLScanner> scanners[] = {
+      MakeRef<TSLNumberScanner>(),        MakeRef<TSLWhitespaceScanner>(), MakeRef<TSLStringScanner>(),
+      MakeRef<TSLIdentScanner>(),         MakeRef<TSLArrayScanner>(),      MakeRef<TSLDictionaryScanner>(),
+      MakeRef<TSLRecordFactoryScanner>(), MakeRef<TSLProcedureScanner>(),  MakeRef<TSLCommentScanner>(),
+      MakeRef<TSLNilScanner>()};
+  CharSet all;
+  std::size_t total = 0;
+  for (const Ref<TSLScanner>& scanner : scanners) {
+    EXPECT_TRUE((all & scanner->StartSet()).none()) << scanner->ClassName();
+    all |= scanner->StartSet();
+    total += scanner->StartSet().count();
+  }
+  // 13 number, 6 blank, 1 quote, 54 name, 8 brackets, % and @.
+  EXPECT_EQ(total, 84u);
+}
+
 TEST(Scanners, NilIsTheOneNilObject) {
   TSLStreamTokenizer tokenizer;
   tokenizer.InitWithStream(MakeRef<TSLLookaheadStringStream>("@").get());
@@ -121,6 +138,8 @@ TEST(Scanners, AcceptedLengths) {
     TSLLookaheadStringStream stream(c.text);
     ASSERT_TRUE(c.scanner->Scan(stream)) << c.text;
     EXPECT_EQ(c.scanner->Length(), c.length) << c.text;
+    bool makesObject = !As<TSLCommentScanner>(c.scanner.get()) && !As<TSLWhitespaceScanner>(c.scanner.get());
+    EXPECT_EQ(static_cast<bool>(c.scanner->Result()), makesObject) << c.text;
   }
   TSLLookaheadStringStream stream("x");
   EXPECT_FALSE(MakeRef<TSLNumberScanner>()->Scan(stream));
