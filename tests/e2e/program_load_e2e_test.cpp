@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "devicelink/device_interface.h"
+#include "devicelink/script_image_readers.h"
 #include "platform/forms/message_pump.h"
 #include "platform/rtl/tick_source.h"
 #include "tests/sim/controller/dalusim_process.h"
@@ -102,6 +103,50 @@ TEST(ProgramLoadEndToEnd, ImageFromSrecCatLandsInTheErasedSectors) {
     ASSERT_EQ(words[i], expected) << "word " << i;
   }
   EXPECT_EQ(ReadWords(simulator, 0x90000, 1), std::vector<std::uint16_t>{0x3333});
+}
+
+// A program image in script form inside a package section, as the package
+// installer finds it: its blocks' sectors are erased and the image loaded
+// through the reader loader.
+TEST(ProgramLoadEndToEnd, PackageImageLandsInItsBlocksSectors) {
+  const std::string image =
+      "< /FileType 'H86' /FileVersion 2 /FileName 'PROG.H86' /BlockArray [ "
+      "< /BlockOffset $84100 /BlockSize 4 /BlockDataArray [ '1122' '3344' ] > "
+      "< /BlockOffset $88000 /BlockSize 2 /BlockDataArray [ 'A0B0' ] > "
+      "< /BlockOffset 0 /BlockSize 0 /BlockDataArray [ ] > ] >\r\n";
+  test::WriteFile("PROG.IPK", "< /Package 1 >\r\n%@FILE:prog.h86\r\n" + image);
+  auto file = script::MakeRef<script::TSLCharFile>();
+  file->SetFileName((test::ProgramDir() / "PROG.IPK").string());
+  file->Open();
+  script::TSLFileIndexer sections;
+  sections.IndexFile(*file);
+  file->Seek(sections.PositionOf("prog.h86"));
+  THexReaderSL reader;
+  ASSERT_EQ(reader.Open(*file), hexOk);
+
+  sim::DalusimProcess simulator;
+  ASSERT_TRUE(simulator.Start({"--comports", test::ProgramDir().string()}));
+  for (const char* old :
+       {"COM1 write 84000 1111", "COM1 write 86000 2222", "COM1 write 8FFFE 3333"})
+    ASSERT_EQ(simulator.Control(old), "ok");
+  test::WriteFile("CORDALU.INI", "[devices]\r\nDevice1=COM1\r\n");
+  TDeviceInterface interface({test::ProgramDir() / "CORDALU.INI", {}, nullptr});
+  ASSERT_TRUE(Open(interface));
+
+  std::vector<std::string> steps;
+  const auto progress = [&](std::uint8_t kind, const std::string& text, std::uint8_t, bool&) {
+    if (kind == progressErasing || kind == progressStart) steps.push_back(text);
+  };
+  interface.EraseForReader(1, reader, progress);
+  interface.LoadFromReader(1, reader, true, progress);
+  EXPECT_EQ(steps, (std::vector<std::string>{"Erasing sector 1", "Erasing sector 1",
+                                             "Erasing sector 3", "Erasing sector 3", "PROG.H86"}));
+  EXPECT_EQ(ReadWords(simulator, 0x84000, 1), std::vector<std::uint16_t>{0xFFFF});
+  EXPECT_EQ(ReadWords(simulator, 0x84100, 2), (std::vector<std::uint16_t>{0x2211, 0x4433}));
+  EXPECT_EQ(ReadWords(simulator, 0x86000, 1), std::vector<std::uint16_t>{0x2222})
+      << "sector 2 kept";
+  EXPECT_EQ(ReadWords(simulator, 0x88000, 1), std::vector<std::uint16_t>{0xB0A0});
+  EXPECT_EQ(ReadWords(simulator, 0x8FFFE, 1), std::vector<std::uint16_t>{0xFFFF});
 }
 
 }  // namespace
