@@ -137,9 +137,8 @@ std::uint8_t TProgramLoader::WriteItems(std::uint8_t node, TAbstractHexReader& r
 }
 
 // With byte items two bytes make one word: the byte at an even address is
-// its low byte, the byte at the next address its high byte. The parameter
-// table's reader gives both bytes of a word the word's address, which joins
-// them too. A byte without its partner is padded with $FF.
+// its low byte, the byte at the next address its high byte. A byte without
+// its partner is padded with $FF.
 std::uint16_t TProgramLoader::NextItem(TAbstractHexReader& reader, std::int32_t& address,
                                        std::int32_t& value, bool& padded) {
   padded = false;
@@ -162,8 +161,7 @@ std::uint16_t TProgramLoader::NextItem(TAbstractHexReader& reader, std::int32_t&
   const std::uint16_t code = reader.Read(second.address, second.value);
   if (code != hexOk && code != hexEndOfFile) return code;
   address = first.address;
-  const bool partner = second.address == first.address + 1 || second.address == first.address;
-  if (code == hexEndOfFile || !partner) {
+  if (code == hexEndOfFile || second.address != first.address + 1) {
     if (code == hexOk) lookahead_ = second;
     padded = true;
     value = 0xFF00 | low;
