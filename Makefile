@@ -47,7 +47,7 @@ fuzz: deps
 	  [ -x "$$f" ] || continue; \
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
 	  corpus=build-fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 $$corpus; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=build-fuzz/ $$corpus; \
 	done
 
 clean:

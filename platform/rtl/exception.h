@@ -19,4 +19,16 @@ public:
   using Exception::Exception;
 };
 
+// A file that cannot be opened, read or written.
+class EInOutError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// An index outside a string list.
+class EStringListError : public Exception {
+public:
+  using Exception::Exception;
+};
+
 }  // namespace dalu::rtl

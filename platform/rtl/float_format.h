@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dalu::rtl {
+
+// The general form with up to 15 significant digits and "." whatever the
+// locale: 1.0 gives "1", 0.4 gives "0.4", 1E20 gives "1E20", 0.00001 gives
+// "1E-5". Plain digits while the number has at most 15 integer digits and
+// is not below 0.0001.
+std::string FloatToStr(double value);
+
+// A value formatted by a pattern: "0" is a digit that is always shown, "#"
+// a digit shown only when it matters, "." the decimal point, "," asks for
+// thousands separators; text before and after the digits (quoted or not) is
+// copied. Examples: "0.###" gives 1.5 as "1.5", 2 as "2", 0.0005 as "0.001";
+// "0.00" gives 5 as "5.00"; "#0.0##" gives 0.25 as "0.25". The value is taken
+// to 15 significant digits and rounded to the pattern's decimals with halves
+// away from zero (2.675 with "0.00" gives "2.68", -0.5 with "0" gives "-1").
+std::string FormatFloat(std::string_view pattern, double value);
+
+}  // namespace dalu::rtl
