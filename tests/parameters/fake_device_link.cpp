@@ -1,5 +1,9 @@
 #include "tests/parameters/fake_device_link.h"
 
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 #include "parameters/device_services.h"
 #include "platform/rtl/exception.h"
 
@@ -60,6 +64,20 @@ void FakeDeviceLink::PutText(uint32_t address, const std::string& text) {
   for (size_t i = 0; i < bytes.size(); i += 2) {
     Put(address + static_cast<uint32_t>(i),
         static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+  }
+}
+
+void FakeDeviceLink::LoadMemoryImage(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("no memory image " + path.string());
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    uint32_t address = 0;
+    uint32_t value = 0;
+    fields >> std::hex >> address >> value;
+    Put(address, value);
   }
 }
 

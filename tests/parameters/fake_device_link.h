@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -43,6 +44,9 @@ public:
   void SetProgramRunning(bool running);
   // Tree records from 0x00108000: the kinds in order, each with its payload.
   void PutTreeRecords(const std::vector<std::pair<uint16_t, uint16_t>>& records);
+  // A memory image of "address value" lines (hexadecimal; "#" starts a
+  // comment line), as the simulated controller loads it.
+  void LoadMemoryImage(const std::filesystem::path& path);
   void FailAt(uint32_t address) { failing_.insert(address); }
   void FailWritesAt(uint32_t address) { failingWrites_.insert(address); }
 
