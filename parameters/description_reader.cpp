@@ -190,8 +190,10 @@ private:
   // parameters that follow.
   void ContinueTopLevel(int firstNew) {
     int last = 0;
-    while (factory_.GetParameter(last)->NextIndex() != -1) last = factory_.GetParameter(last)->NextIndex();
-    static_cast<TParameterFileConst&>(factory_.GetParameter(last)->Description()).SetNextIndex(firstNew);
+    while (factory_.GetParameter(last)->NextIndex() != -1)
+      last = factory_.GetParameter(last)->NextIndex();
+    static_cast<TParameterFileConst&>(factory_.GetParameter(last)->Description())
+        .SetNextIndex(firstNew);
   }
 
   TParameterRecord ReadParameterRecord(FieldCursor& fields, int base) {
@@ -222,8 +224,8 @@ private:
       throw rtl::Exception("Wrong factory type!");
     auto description = std::make_unique<TParameterFileConst>(std::move(record));
     const TParameterConst& constRef = *description;
-    auto parameter = std::make_unique<TParameter>(factory_.services_, factory_, std::move(description),
-                                                  parentIndex);
+    auto parameter = std::make_unique<TParameter>(factory_.services_, factory_,
+                                                  std::move(description), parentIndex);
     if (factory_.factoryType_ == ftOnlineValues)
       parameter->SetValue(std::make_unique<TParameterOnlineValue>(factory_.services_, constRef));
     else

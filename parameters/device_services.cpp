@@ -33,17 +33,28 @@ struct DriveModel {
 };
 
 constexpr std::array<DriveModel, 16> kDriveModels = {{
-    {1, "100KX"},     {3, "200KX"},     {15, "400KX"},   {17, "1000KX"},
-    {19, "2000KX"},   {31, "4000KX"},   {257, "130KP"},  {259, "230KP"},
-    {271, "430KP"},   {273, "1030KP"},  {275, "2030KP"}, {287, "4030KP"},
-    {513, "100KV"},   {515, "200KV"},   {529, "1000KV"}, {531, "2000KV"},
+    {1, "100KX"},
+    {3, "200KX"},
+    {15, "400KX"},
+    {17, "1000KX"},
+    {19, "2000KX"},
+    {31, "4000KX"},
+    {257, "130KP"},
+    {259, "230KP"},
+    {271, "430KP"},
+    {273, "1030KP"},
+    {275, "2030KP"},
+    {287, "4030KP"},
+    {513, "100KV"},
+    {515, "200KV"},
+    {529, "1000KV"},
+    {531, "2000KV"},
 }};
 
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
-
 
 // Application file names come from controller texts: only a plain file name
 // in the program directory is taken.
@@ -98,8 +109,10 @@ std::string TDeviceServices::ReadTreeName() {
     if (kind == kReleaseRecord && !releaseRecord) releaseRecord = record;
   }
   if (!driveTypeRecord || !releaseRecord) throw EParaTreeInvalid("Invalid or no parameter tree!");
-  const auto code = static_cast<uint16_t>(link_.ReadValue(port_, *driveTypeRecord + kPayloadOffset));
-  const auto release = static_cast<uint16_t>(link_.ReadValue(port_, *releaseRecord + kPayloadOffset));
+  const auto code =
+      static_cast<uint16_t>(link_.ReadValue(port_, *driveTypeRecord + kPayloadOffset));
+  const auto release =
+      static_cast<uint16_t>(link_.ReadValue(port_, *releaseRecord + kPayloadOffset));
   const std::string model = ModelOfDriveType(code);
   if (model.empty()) return "";
   return model + rtl::Format("%2.2d", release) + ".INI";
@@ -110,7 +123,8 @@ void TDeviceServices::CheckRelease(const std::string& fileName) const {
   std::optional<int> release;
   // The release is the two characters before the first "."; a name whose
   // "." stands at position 3 or earlier (1-based) has none.
-  if (dot != std::string::npos && dot + 1 > 3) release = rtl::TryStrToInt(fileName.substr(dot - 2, 2));
+  if (dot != std::string::npos && dot + 1 > 3)
+    release = rtl::TryStrToInt(fileName.substr(dot - 2, 2));
   if (!release) throw rtl::Exception(rtl::Format("Illegal ini-file name: %s", fileName));
   if (*release >= 3) return;
   const std::string releaseText = *release == 0   ? "0.9"
@@ -155,7 +169,8 @@ void TDeviceServices::LoadAppTree(uint16_t parameterId) {
   const std::string tail = text.substr(second + 1);
   const std::string name = text.substr(0, first) + (tail.empty() ? "" : tail.substr(1)) + ".ini";
   const std::filesystem::path dir = rtl::ProgramDir();
-  const std::filesystem::path path = IsPlainFileName(name) ? rtl::FindFileNoCase(dir, name) : dir / name;
+  const std::filesystem::path path =
+      IsPlainFileName(name) ? rtl::FindFileNoCase(dir, name) : dir / name;
   if (!IsPlainFileName(name) || !std::filesystem::is_regular_file(path))
     throw rtl::Exception("File:" + (dir / name).string() + " not found!");
   factory_->Append(path);

@@ -11,9 +11,9 @@ namespace dalu::parameters {
 class TParameterFactory;
 
 // Device index byte: which controller a tool works with.
-inline constexpr uint8_t PortServer = 0;       // the communication server itself
-inline constexpr uint8_t PortFirstCan = 128;   // 128-254: CAN id (value - 128)
-inline constexpr uint8_t PortOffline = 255;    // an offline configuration file
+inline constexpr uint8_t PortServer = 0;      // the communication server itself
+inline constexpr uint8_t PortFirstCan = 128;  // 128-254: CAN id (value - 128)
+inline constexpr uint8_t PortOffline = 255;   // an offline configuration file
 
 // One logged-in controller, or one configuration file opened without a
 // controller: its device index, access masks, store flag and parameter

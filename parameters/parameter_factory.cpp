@@ -16,7 +16,9 @@ void TParameterFactory::Load(const std::filesystem::path& path, uint8_t factoryT
   ReadDescriptionFile(path, false);
 }
 
-void TParameterFactory::Append(const std::filesystem::path& path) { ReadDescriptionFile(path, true); }
+void TParameterFactory::Append(const std::filesystem::path& path) {
+  ReadDescriptionFile(path, true);
+}
 
 TParameter* TParameterFactory::GetParameter(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
@@ -114,7 +116,8 @@ bool TParameterFactory::UnitApplies(const TUnit& unit, TParameter& parameter) {
   if (unit.selectorId == 0) return true;
   const TClassification* selectorClass = ClassificationOfId(unit.selectorId);
   uint16_t selectorId = unit.selectorId;
-  if (ParentClassification(ClassificationOfId(parameter.Id())) == ParentClassification(selectorClass)) {
+  if (ParentClassification(ClassificationOfId(parameter.Id())) ==
+      ParentClassification(selectorClass)) {
     const uint16_t mask = selectorClass == nullptr ? 0 : selectorClass->mask;
     selectorId = static_cast<uint16_t>((parameter.Id() & mask) | (unit.selectorId & ~mask));
   }

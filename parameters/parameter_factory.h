@@ -95,7 +95,8 @@ public:
 
   const TClassification* ClassificationOfId(uint16_t id) const;
   const TClassification* ParentClassification(const TClassification* classification) const;
-  std::vector<const TClassification*> ChildClassifications(const TClassification* classification) const;
+  std::vector<const TClassification*> ChildClassifications(
+      const TClassification* classification) const;
   std::vector<const TClassification*> FlaggedClassifications() const;
   int IndexOfClassification(const TClassification* classification) const;
 

@@ -113,7 +113,8 @@ bool TParameterTree::OpenFolder(int level, TParameterTreeNode& entry, bool refre
   if (children.Count() == 0) {
     const int folderIndex = factory_->IndexOfParameter(&entry.Parameter());
     try {
-      for (const int index : factory_->ChildrenOf(folderIndex)) children.Add(*factory_->GetParameter(index));
+      for (const int index : factory_->ChildrenOf(folderIndex))
+        children.Add(*factory_->GetParameter(index));
     } catch (...) {
       children.Clear();
       if (!catchFailure) throw;
@@ -130,7 +131,8 @@ void TParameterTree::Select(int level, int index) {
   if (level < 0 || level >= LevelCount()) return;
   SetSelection(level, index);
   const TParameterTreeNodes* visible = GetLevel(level);
-  TParameterTreeNode* entry = EntryOf(level, visible == nullptr ? nullptr : visible->GetParameter(index));
+  TParameterTreeNode* entry =
+      EntryOf(level, visible == nullptr ? nullptr : visible->GetParameter(index));
   bool failed = false;
   // The deepest level has no room for the children of a folder.
   if (entry != nullptr && entry->Parameter().IsFolder() && level + 1 < kMaxLevels) {
@@ -177,7 +179,8 @@ std::string TParameterTree::PathText() const {
   std::string path;
   for (int level = 0; level < LevelCount() && level < kMaxLevels; ++level) {
     const TParameterTreeNodes* visible = GetLevel(level);
-    const TParameter* parameter = visible == nullptr ? nullptr : visible->GetParameter(GetSelection(level));
+    const TParameter* parameter =
+        visible == nullptr ? nullptr : visible->GetParameter(GetSelection(level));
     if (GetSelection(level) >= 0 && parameter != nullptr) path += "\\" + parameter->Name();
   }
   return path;

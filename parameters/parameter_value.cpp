@@ -76,8 +76,7 @@ bool TParameterOnlineValue::UserProgramRuns() {
 // While the user program runs, a stored-twice value that nobody may write is
 // read where the program keeps its working copy.
 uint32_t TParameterOnlineValue::ReadAddress() {
-  const bool readOnlyTwin =
-      description_.IsStoredTwice() && (description_.Flags() & kAnyWrite) == 0;
+  const bool readOnlyTwin = description_.IsStoredTwice() && (description_.Flags() & kAnyWrite) == 0;
   if (readOnlyTwin && UserProgramRuns()) return description_.SecondaryAddress();
   return description_.PrimaryAddress();
 }
@@ -86,7 +85,8 @@ std::string TParameterOnlineValue::ReadText(uint32_t address) {
   std::string text;
   for (int word = 0; word < kTextWords; ++word) {
     const uint16_t value = Low16(services_.ReadValue(address + 2 * word));
-    for (const uint8_t byte : {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)}) {
+    for (const uint8_t byte :
+         {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)}) {
       if (byte == 0 || byte == 0xFF) return text;
       text.push_back(static_cast<char>(byte));
     }
@@ -147,7 +147,8 @@ void TParameterOnlineValue::WriteAt(uint32_t address) {
     case ntText: {
       const std::string bytes = TextFieldBytes(text_);
       for (size_t i = 0; i < bytes.size(); i += 2) {
-        const uint32_t word = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
+        const uint32_t word =
+            static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
         services_.WriteValue(address + static_cast<uint32_t>(i), word);
       }
       break;
@@ -162,7 +163,8 @@ uint16_t TParameterFileValue::GetWord() {
 }
 
 int16_t TParameterFileValue::GetSigned() {
-  return description_.HasDeviceValue() ? signed_ : static_cast<int16_t>(description_.DefaultValue());
+  return description_.HasDeviceValue() ? signed_
+                                       : static_cast<int16_t>(description_.DefaultValue());
 }
 
 uint16_t TParameterFileValue::GetBits() {

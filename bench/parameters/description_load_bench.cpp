@@ -66,7 +66,8 @@ int main() {
   for (int run = 0; run < kRuns; ++run) {
     const auto start = std::chrono::steady_clock::now();
     count = LoadOnce(dir);
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
     perThousand.push_back(elapsed.count() * 1000.0 / count);
   }
   std::sort(perThousand.begin(), perThousand.end());

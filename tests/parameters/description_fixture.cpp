@@ -19,8 +19,8 @@ std::filesystem::path WriteDescription(const std::string& name, const std::strin
   return path;
 }
 
-LoadedDescription::LoadedDescription(const std::string& text, uint8_t factoryType, uint16_t readMask,
-                                     uint16_t writeMask) {
+LoadedDescription::LoadedDescription(const std::string& text, uint8_t factoryType,
+                                     uint16_t readMask, uint16_t writeMask) {
   services.SetPortOpen(1);
   services.SetAccessMasks(readMask, writeMask);
   factory = std::make_unique<TParameterFactory>(services);

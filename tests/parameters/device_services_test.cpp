@@ -51,8 +51,8 @@ TEST(TreeName, IsBuiltFromTheDriveTypeAndReleaseRecordsAndKept) {
 }
 
 TEST(TreeName, WithoutBothRecordsTheTreeIsInvalid) {
-  for (const Records& records : {Records{{kDriveType, 1}, {kEnd, 0}, {kRelease, 4}},
-                                 Records{{kRelease, 4}, {kEnd, 0}}}) {
+  for (const Records& records :
+       {Records{{kDriveType, 1}, {kEnd, 0}, {kRelease, 4}}, Records{{kRelease, 4}, {kEnd, 0}}}) {
     FakeDeviceLink link;
     TDeviceServices services(link);
     link.PutTreeRecords(records);
@@ -151,10 +151,14 @@ TEST(DeviceOperations, ForwardWithThePortOfTheObject) {
   services.EraseSector(0x90000);
   services.LoadProgramFile("user.h86");
   const std::vector<FakeDeviceLink::Access> expected = {
-      {Kind::Read, 133, 0x20, 0},          {Kind::Write, 133, 0x22, 5},
-      {Kind::WriteFlash, 133, 0x86000, 6}, {Kind::Start, 133, 0x00010300, 0},
-      {Kind::Stop, 133, 0, 0},             {Kind::Reset, 133, 0, 0},
-      {Kind::Erase, 133, 0x90000, 0},      {Kind::LoadProgram, 133, 0, 1},
+      {Kind::Read, 133, 0x20, 0},
+      {Kind::Write, 133, 0x22, 5},
+      {Kind::WriteFlash, 133, 0x86000, 6},
+      {Kind::Start, 133, 0x00010300, 0},
+      {Kind::Stop, 133, 0, 0},
+      {Kind::Reset, 133, 0, 0},
+      {Kind::Erase, 133, 0x90000, 0},
+      {Kind::LoadProgram, 133, 0, 1},
   };
   EXPECT_EQ(link.Log(), expected);
   EXPECT_EQ(link.LastFileName(), "user.h86");
@@ -186,17 +190,14 @@ TEST(DeviceOperations, FailuresOfTheLinkPassThrough) {
 // the product text (22) and the two application tree texts (5, 8).
 class OpenDeviceTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    link.PutTreeRecords({{kDriveType, 1}, {kRelease, 4}, {kEnd, 0}});
-  }
+  void SetUp() override { link.PutTreeRecords({{kDriveType, 1}, {kRelease, 4}, {kEnd, 0}}); }
 
   void WriteBase(const std::string& extraRecords = "") {
-    WriteDescription("100kx04.ini",
-                     DescriptionText("5,x,$100,0,32,0,$103,0,0,0,0,0,1,App tree 1\n"
-                                     "8,x,$120,0,32,0,$103,0,0,0,0,0,2,App tree 2\n"
-                                     "22,x,$140,0,32,0,$103,0,0,0,0,0," +
-                                     std::string(extraRecords.empty() ? "-1" : "3") + ",Product\n" +
-                                     extraRecords));
+    WriteDescription("100kx04.ini", DescriptionText("5,x,$100,0,32,0,$103,0,0,0,0,0,1,App tree 1\n"
+                                                    "8,x,$120,0,32,0,$103,0,0,0,0,0,2,App tree 2\n"
+                                                    "22,x,$140,0,32,0,$103,0,0,0,0,0," +
+                                                    std::string(extraRecords.empty() ? "-1" : "3") +
+                                                    ",Product\n" + extraRecords));
   }
 
   static std::string AppFile(uint16_t id) {

@@ -36,7 +36,9 @@ void FakeDeviceLink::StartProgram(uint8_t node, uint32_t start) {
 
 void FakeDeviceLink::StopProgram(uint8_t node) { log_.push_back({Access::Kind::Stop, node, 0, 0}); }
 
-void FakeDeviceLink::ResetDevice(uint8_t node) { log_.push_back({Access::Kind::Reset, node, 0, 0}); }
+void FakeDeviceLink::ResetDevice(uint8_t node) {
+  log_.push_back({Access::Kind::Reset, node, 0, 0});
+}
 
 void FakeDeviceLink::EraseSector(uint8_t node, uint32_t sectorAddress) {
   log_.push_back({Access::Kind::Erase, node, sectorAddress, 0});

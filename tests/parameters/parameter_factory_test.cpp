@@ -65,7 +65,8 @@ TEST(DescriptionFile, AParameterRecordFillsEveryField) {
 TEST(DescriptionFile, FieldConversions) {
   // A middle field that does not convert reads 0; hexadecimal after "$"; the
   // low 16 bits of a negative number; blanks before a number.
-  LoadedDescription d(DescriptionText("$C001,skipped,abc,$FFFF,16,0, 3,0,0,-2,0,0,-1,Name, with comma\n"));
+  LoadedDescription d(
+      DescriptionText("$C001,skipped,abc,$FFFF,16,0, 3,0,0,-2,0,0,-1,Name, with comma\n"));
   TParameter& p = d.Parameter(0xC001);
   EXPECT_EQ(p.SecondaryAddress(), 0xFFFFu);
   EXPECT_EQ(p.PrimaryAddress(), 0u);
@@ -83,13 +84,15 @@ TEST(DescriptionFile, RealFieldsMustConvertIntegerFieldsReadZero) {
   const std::string head = std::string(kClassifications) + kUnits + kParameters;
   EXPECT_THROW(LoadText(head + "#UNIT\n1,0,0,mm,one\n#END\n"), rtl::EConvertError);
   EXPECT_THROW(LoadText(head + "#UNIT\n1,0,0,mm,x,\n#END\n"), rtl::EConvertError);
-  LoadedDescription d(DescriptionText(kTopRecord, "#APP_ERRORS\n12x\n#END\n#UNIT\n1,0,0,mm,\n#END\n"));
+  LoadedDescription d(
+      DescriptionText(kTopRecord, "#APP_ERRORS\n12x\n#END\n#UNIT\n1,0,0,mm,\n#END\n"));
   EXPECT_EQ(d.factory->AppErrors()[0].code, 0);
   EXPECT_EQ(d.factory->Units()[0].scale, 0.0);
 }
 
 TEST(DescriptionFile, AWrongFactoryTypeFailsAtTheFirstParameter) {
-  EXPECT_EQ(LoadError(DescriptionText("1,x,0,0,16,0,3,0,0,0,0,0,-1,P\n"), 2), "Wrong factory type!");
+  EXPECT_EQ(LoadError(DescriptionText("1,x,0,0,16,0,3,0,0,0,0,0,-1,P\n"), 2),
+            "Wrong factory type!");
 }
 
 // Next indices must point forward and stay inside the list: anything else
@@ -107,7 +110,8 @@ TEST(DescriptionFile, NextIndicesThatLoopOrLeaveTheListAreRejectedWithTheirLine)
        "Invalid next index in line 7 of ERR04.INI"},
       {"1,x,0,0,16,0,3,0,0,0,0,0,1,A\n2,x,0,0,16,0,3,0,0,0,0,0,-1,B\n", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(LoadError(DescriptionText(c.records)), c.message) << c.records;
+  for (const Case& c : cases)
+    EXPECT_EQ(LoadError(DescriptionText(c.records)), c.message) << c.records;
 }
 
 TEST(DescriptionFile, FoldersNestedBeyondTheTreeLevelsAreRejected) {
@@ -166,15 +170,17 @@ TEST(DescriptionFile, AnAppendedFileWithoutParametersLeavesNoTraceInTheLoadedFil
 TEST(DescriptionFile, ReadingAParameterSectionClearsTheExportFilterAndTranslation) {
   LoadedDescription d(DescriptionText(kTreeRecords));
   d.factory->SetExportFilter(0x8400, 0xFC00);
-  d.factory->Append(WriteDescription("KM00.INI", "#PARAMETER\n$E001,x,0,0,16,0,3,0,0,0,0,0,-1,A\n#END\n"));
+  d.factory->Append(
+      WriteDescription("KM00.INI", "#PARAMETER\n$E001,x,0,0,16,0,3,0,0,0,0,0,-1,A\n#END\n"));
   EXPECT_EQ(d.factory->ExportIdMask(), 0);
   EXPECT_EQ(d.factory->ExportIdValue(), 0);
 }
 
 TEST(Selectors, TheFiveSelectorIdsAreRecordedAndAMissingOneReadsZero) {
-  LoadedDescription d(DescriptionText("$C001,x,$2,0,16,0,$103,0,0,0,0,0,1,System\n"
-                                      "$8600,x,$4,0,16,0,$103,0,0,0,0,0,2,Drive B\n"
-                                      "$8600,x,$6,0,16,0,$103,0,0,0,0,0,-1,Drive B again\n"));
+  LoadedDescription d(
+      DescriptionText("$C001,x,$2,0,16,0,$103,0,0,0,0,0,1,System\n"
+                      "$8600,x,$4,0,16,0,$103,0,0,0,0,0,2,Drive B\n"
+                      "$8600,x,$6,0,16,0,$103,0,0,0,0,0,-1,Drive B again\n"));
   EXPECT_EQ(d.factory->SelectorIndex(0), 0);
   EXPECT_EQ(d.factory->SelectorIndex(2), 2);
   EXPECT_EQ(d.factory->SelectorIndex(1), -1);
@@ -272,8 +278,9 @@ TEST(Selections, ChoicesSetAndClearTheirSelectorBits) {
 }
 
 TEST(Selections, WithoutASelectorParameterChoicesChangeNothing) {
-  LoadedDescription d(DescriptionText(kSelectionRecords.substr(kSelectionRecords.find('\n') + 1)
-                                          .insert(0, "$C002,x,$2,0,16,0,$103,0,0,0,0,0,1,Other\n")));
+  LoadedDescription d(
+      DescriptionText(kSelectionRecords.substr(kSelectionRecords.find('\n') + 1)
+                          .insert(0, "$C002,x,$2,0,16,0,$103,0,0,0,0,0,1,Other\n")));
   d.factory->ApplySetBits(d.Parameter(0x8012));
   EXPECT_TRUE(d.link.Writes().empty());
 }

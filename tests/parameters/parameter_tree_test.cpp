@@ -11,7 +11,8 @@ namespace {
 // "Motor" at 3 holding 4), 6 service-only, 7 developer-only, 8 shown only
 // while bit 0 of the system selector is set, 9 hidden while bit 1 is set,
 // 10 a selection whose choice 11 sets bit 0 and 12 clears it, 13 a
-// parameter of selector 6 (none).
+// parameter of selector 6 (none), 14 one of selector 1, which the
+// description lacks.
 const std::string kTree =
     "$C001,x,$2,0,16,0,$115,0,0,0,0,0,1,System selector\n"
     "$8000,x,0,0,16,0,$57,0,0,0,0,0,6,Drive A\n"
@@ -26,16 +27,19 @@ const std::string kTree =
     "$C006,x,$28,0,16,0,$157,0,0,0,0,0,13,Option\n"
     "$C007,x,0,0,16,0,$17,0,0,$0001,0,1,12,Option on\n"
     "$C008,x,0,0,16,0,$17,0,0,0,$0001,0,-1,Option off\n"
-    "$C009,x,$2A,0,16,0,$C115,$0001,0,0,0,0,-1,Selector six\n";
+    "$C009,x,$2A,0,16,0,$C115,$0001,0,0,0,0,14,Selector six\n"
+    "$C00A,x,$2C,0,16,0,$2115,$0001,0,0,0,0,-1,Drive A selector missing\n";
 
 std::vector<std::string> Names(const TParameterTreeNodes* level) {
   std::vector<std::string> names;
-  for (int i = 0; level != nullptr && i < level->Count(); ++i) names.push_back(level->GetParameter(i)->Name());
+  for (int i = 0; level != nullptr && i < level->Count(); ++i)
+    names.push_back(level->GetParameter(i)->Name());
   return names;
 }
 
 struct TreeFixture {
-  explicit TreeFixture(uint16_t readMask = 0x0001) : d(DescriptionText(kTree), TParameterFactory::ftOnlineValues, readMask) {
+  explicit TreeFixture(uint16_t readMask = 0x0001)
+      : d(DescriptionText(kTree), TParameterFactory::ftOnlineValues, readMask) {
     tree.SetAccessMasks(readMask, readMask << 1);
     tree.Initialize(*d.factory);
   }
@@ -63,7 +67,8 @@ TEST(AccessFilter, SelectorBitsRevealAndHide) {
   TreeFixture f;
   f.d.Parameter(0xC001).SetWord(0x0003);
   f.tree.Rebuild();
-  EXPECT_EQ(Names(f.tree.GetLevel(0)), (std::vector<std::string>{"System selector", "Drive A", "Needs bit 0", "Option"}));
+  EXPECT_EQ(Names(f.tree.GetLevel(0)),
+            (std::vector<std::string>{"System selector", "Drive A", "Needs bit 0", "Option"}));
 }
 
 TEST(AccessFilter, AChoiceAppliedToItsSelectorRevealsAParameter) {
@@ -77,13 +82,15 @@ TEST(AccessFilter, AChoiceAppliedToItsSelectorRevealsAParameter) {
   EXPECT_FALSE(f.d.Parameter(0xC004).IsVisible());
 }
 
-// Selector number 6 names no selector: its value reads 0, so a set mask
-// hides the parameter instead of testing another parameter's value.
-TEST(AccessFilter, ASelectorNumberBeyondFourReadsZero) {
+// Selector number 6 names no selector, and the description has no drive A
+// selector: both read 0, so a set mask hides the parameter instead of
+// testing parameter 0 (the system selector, all bits set here).
+TEST(AccessFilter, AMissingSelectorReadsZero) {
   TreeFixture f;
   f.d.link.Put(0x00200002, 0xFFFF);
   f.d.Parameter(0xC001).Refresh();
   EXPECT_FALSE(f.d.Parameter(0xC009).IsVisible());
+  EXPECT_FALSE(f.d.Parameter(0xC00A).IsVisible());
   EXPECT_TRUE(f.d.Parameter(0xC004).IsVisible());
 }
 
@@ -166,7 +173,7 @@ TEST(ParameterTree, AddingALevelReadsItsValuesOnce) {
   // Top level: the selector and the folders' own words, by node type.
   EXPECT_EQ(f.d.link.ReadAddresses(),
             (std::vector<uint32_t>{0x00200002, 0x00200020, 0x00200022, 0x00200024, 0x00200026,
-                                   0x00200028, 0x0020002A}));
+                                   0x00200028, 0x0020002A, 0x0020002C}));
 }
 
 }  // namespace

@@ -14,18 +14,19 @@ constexpr uint32_t kStatus = TDeviceServices::kStatusWordAddress;
 
 // One parameter of each kind; ids name what they are.
 const std::string kRecords =
-    "1,x,$10,0,16,0,$3,0,0,0,100,7,1,Plain default\n"          // no device value
+    "1,x,$10,0,16,0,$3,0,0,0,100,7,1,Plain default\n"  // no device value
     "2,x,$12,0,16,0,$103,0,0,0,100,7,2,Device word\n"
-    "3,x,$14,0,272,0,$1,0,0,0,0,0,3,Status\n"                  // status without device value
-    "4,x,$16,$20,16,0,$511,0,0,0,0,3,4,Read-only twin\n"       // stored twice, nobody writes
+    "3,x,$14,0,272,0,$1,0,0,0,0,0,3,Status\n"             // status without device value
+    "4,x,$16,$20,16,0,$511,0,0,0,0,3,4,Read-only twin\n"  // stored twice, nobody writes
     "5,x,$18,0,17,0,$103,0,0,0,0,0,5,Signed\n"
     "6,x,$40,0,32,0,$103,0,0,0,0,0,6,Text\n"
     "7,x,$1A,$30,16,0,$503,0,0,0,0,3,7,Writable twin\n"
     "8,x,$1C,0,48,0,$103,0,0,0,0,0,-1,Bits\n";
 
 TEST(ParameterAddress, DeviceValueLivesInPage20AndTheDefaultIsTheHighWord) {
-  LoadedDescription d(DescriptionText("1,x,$1234,$10,16,0,$103,0,0,0,0,3,-1,P\n"
-                                      "\n"));
+  LoadedDescription d(
+      DescriptionText("1,x,$1234,$10,16,0,$103,0,0,0,0,3,-1,P\n"
+                      "\n"));
   EXPECT_EQ(d.Parameter(1).PrimaryAddress(), 0x00201234u);
   EXPECT_EQ(d.Parameter(1).SecondaryAddress(), 0x00030010u);
   LoadedDescription plain(DescriptionText("1,x,$1234,$10,16,0,$3,0,0,0,0,3,-1,P\n"));
@@ -172,7 +173,8 @@ TEST(OnlineValue, ReadsOnAnObjectThatIsNotOpenFail) {
   FakeDeviceLink link;
   TDeviceServices services(link);
   TParameterFactory factory(services);
-  factory.Load(WriteDescription("T04.INI", DescriptionText(kRecords)), TParameterFactory::ftOnlineValues);
+  factory.Load(WriteDescription("T04.INI", DescriptionText(kRecords)),
+               TParameterFactory::ftOnlineValues);
   try {
     factory.FindParameter(2)->GetWord();
     FAIL() << "read on a closed object";
@@ -202,12 +204,12 @@ TEST(FileValue, StatusWordTakesAddressWordBAsItsValue) {
 }
 
 TEST(ParameterKinds, BoundsAndSelectionPredicates) {
-  LoadedDescription d(DescriptionText(
-      "1,x,0,0,17,0,$3,0,0,$FFFE,$7FFF,0,1,Signed\n"
-      "2,x,0,0,64,0,$3,0,0,$FFFE,$FFFF,0,2,Plain\n"
-      "3,x,0,0,32,0,$3,0,0,5,6,0,3,Text\n"
-      "4,x,0,0,16,0,$143,0,0,0,0,0,-1,Selection\n"
-      "5,x,0,0,16,0,$3,0,0,1,2,1,-1,Choice\n"));
+  LoadedDescription d(
+      DescriptionText("1,x,0,0,17,0,$3,0,0,$FFFE,$7FFF,0,1,Signed\n"
+                      "2,x,0,0,64,0,$3,0,0,$FFFE,$FFFF,0,2,Plain\n"
+                      "3,x,0,0,32,0,$3,0,0,5,6,0,3,Text\n"
+                      "4,x,0,0,16,0,$143,0,0,0,0,0,-1,Selection\n"
+                      "5,x,0,0,16,0,$3,0,0,1,2,1,-1,Choice\n"));
   EXPECT_EQ(d.Parameter(1).MinLong(), -2);
   EXPECT_EQ(d.Parameter(1).MaxLong(), 0x7FFF);
   EXPECT_EQ(d.Parameter(2).MinLong(), 0xFFFE);

@@ -32,7 +32,8 @@ protected:
     tree.SetAccessMasks(readMask, readMask << 1);
     tree.Initialize(*factory);
     std::vector<std::string> names;
-    for (int i = 0; i < tree.GetLevel(0)->Count(); ++i) names.push_back(tree.GetLevel(0)->GetParameter(i)->Name());
+    for (int i = 0; i < tree.GetLevel(0)->Count(); ++i)
+      names.push_back(tree.GetLevel(0)->GetParameter(i)->Name());
     return names;
   }
 
@@ -68,8 +69,8 @@ TEST_F(RealisticSet, PasswordsAreForTheDeveloperLevelOnlyAndNeverSaved) {
 
 TEST_F(RealisticSet, TheSystemSelectorRevealsTheDrives) {
   const std::vector<std::string> all = TopNames(0x0001);
-  EXPECT_EQ(all, (std::vector<std::string>{"Identification", "System", "Drive A", "Drive B", "Drive C",
-                                           "Drive D", "Motor application"}));
+  EXPECT_EQ(all, (std::vector<std::string>{"Identification", "System", "Drive A", "Drive B",
+                                           "Drive C", "Drive D", "Motor application"}));
   TParameter& channels = *factory->FindParameter(0xC002);
   channels.SetWord(1);
   TParameter* one = factory->SelectedEntry(channels);
