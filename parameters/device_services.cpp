@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "parameters/configuration_file.h"
 #include "parameters/parameter.h"
+#include "parameters/parameter_const.h"
 #include "parameters/parameter_errors.h"
 #include "parameters/parameter_factory.h"
 #include "platform/rtl/exception.h"
@@ -174,6 +176,49 @@ void TDeviceServices::LoadAppTree(uint16_t parameterId) {
   if (!IsPlainFileName(name) || !std::filesystem::is_regular_file(path))
     throw rtl::Exception("File:" + (dir / name).string() + " not found!");
   factory_->Append(path);
+}
+
+void TDeviceServices::OpenFile(const std::string& levelName, TConfigReader& file) {
+  port_ = PortOffline;
+  if (levelName == "Service")
+    SetAccessMasks(kServiceRead, kServiceWrite);
+  else if (levelName == "Developer")
+    SetAccessMasks(kDeveloperRead, kDeveloperWrite);
+  else
+    SetAccessMasks(kUserRead, kUserWrite);
+  const TConfigurationHeader header = ReadHeaderAfterClassLine(file);
+  if (!header.IsFullConfiguration()) throw EWrongSaveAttribute("Invalid File!");
+  const std::string base = header.files.empty() ? "" : header.files.front();
+  SetTreeName(base);
+  CheckRelease(base);
+  const std::filesystem::path dir = rtl::ProgramDir();
+  const std::filesystem::path basePath = rtl::FindFileNoCase(dir, base);
+  if (!IsPlainFileName(base) || !std::filesystem::is_regular_file(basePath))
+    throw EFileNotFound(UpperCase(base) + " not found!");
+  factory_ = std::make_unique<TParameterFactory>(*this);
+  if (header.factoryClass != TParameterFactory::kClassName) throw rtl::Exception("Invalid File");
+  factory_->Load(basePath, TParameterFactory::ftFileValues);
+  std::string missing;
+  for (size_t i = 1; i < header.files.size(); ++i) {
+    const std::filesystem::path path = rtl::FindFileNoCase(dir, header.files[i]);
+    if (IsPlainFileName(header.files[i]) && std::filesystem::is_regular_file(path))
+      factory_->Append(path);
+    else
+      missing = header.files[i];
+  }
+  factory_->SetIdTranslation(0, 0, 0);
+  // Without one of its descriptions, the values that no loaded description
+  // knows are passed over so that the rest still loads.
+  TParameterFactory::TokenHandler passOver;
+  if (!missing.empty())
+    passOver = [](uint16_t, TConfigReader& lines, TParameterFactory&) { lines.NextLine(); };
+  factory_->ReadValues(file, passOver, TParameterFactory::WriteMask::Ignore);
+  open_ = true;
+  if (!missing.empty()) {
+    throw EAppTreeNotFound(UpperCase(missing) + " not found!" +
+                           " The parameter tree in this file couldn't be loaded." +
+                           " Only parameters not belonging to this tree can be edited.");
+  }
 }
 
 std::string TDeviceServices::ProductName() {

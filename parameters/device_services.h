@@ -8,6 +8,7 @@
 
 namespace dalu::parameters {
 
+class TConfigReader;
 class TParameterFactory;
 
 // Device index byte: which controller a tool works with.
@@ -37,6 +38,11 @@ public:
   // Opens a controller without a description (memory, flash and program
   // operations only).
   void SetPortOpen(uint8_t port);
+  // Opens a full configuration file without a controller, at the access
+  // level of that name ("Service", "Developer", else User). The file has
+  // been read up to its first line. A missing application description is
+  // reported (EAppTreeNotFound) after the rest has been loaded.
+  void OpenFile(const std::string& levelName, TConfigReader& file);
 
   uint8_t Port() const { return port_; }
   bool IsDevice() const { return port_ != PortOffline; }

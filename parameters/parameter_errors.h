@@ -31,4 +31,10 @@ public:
   using rtl::Exception::Exception;
 };
 
+// A configuration file written by another factory class.
+class EInvalidFactoryName : public rtl::Exception {
+public:
+  using rtl::Exception::Exception;
+};
+
 }  // namespace dalu::parameters

@@ -3,14 +3,18 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "parameters/parameter.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text_file.h"
 
 namespace dalu::parameters {
 
+class TConfigReader;
 class TDeviceServices;
 
 // A unit line: a unit id applies with a name and scale, either always
@@ -122,6 +126,34 @@ public:
   uint16_t ExportIdValue() const { return exportIdValue_; }
   uint16_t ExportIdMask() const { return exportIdMask_; }
   void SetIdTranslation(uint16_t match, uint16_t replace, uint16_t mask);
+  uint16_t TranslateId(uint16_t id) const;
+
+  // Configuration files: WriteValues writes the factory class line, the
+  // value block version and the value block: every saveable device value
+  // that passes the export filter and that the read mask of the device
+  // services shows.
+  void WriteValues(rtl::TextFileWriter& file);
+  // Called for an id that no parameter has; it must read the value line.
+  using TokenHandler =
+      std::function<void(uint16_t id, TConfigReader& file, TParameterFactory& target)>;
+  enum class WriteMask { Ignore, Apply };
+  // Reads the value block from its version line to the end of the file
+  // (before the closing text lines of a version-2 block). With the write
+  // mask applied, values that the level may not write are passed over;
+  // answers how many.
+  int ReadValues(TConfigReader& file, const TokenHandler& onUnknownId, WriteMask writeMask);
+
+  // Copy-and-paste lines: decimal id, ",", the value by node type.
+  std::string ValueLine(TParameter& parameter);
+  void CopyParameterToStrings(TParameter& parameter, rtl::StringList& lines);
+  // The lines of every saveable device value of the level that starts with
+  // `first`, and of its folders.
+  void CopyFolderToStrings(TParameter& first, rtl::StringList& lines);
+  // Applies every line; answers how many were passed over because the
+  // level may not write them.
+  int PasteStrings(const rtl::StringList& lines);
+  // False when the level may not write the parameter (nothing is set).
+  bool ApplyValueLine(const std::string& line);
 
 private:
   class DescriptionReader;
@@ -131,6 +163,10 @@ private:
   TParameter* Selector(int selectorNumber) const;
   const TClassification* ClassificationOfSelector(uint16_t selectorId) const;
   bool UnitApplies(const TUnit& unit, TParameter& parameter);
+  bool Exported(TParameter& parameter) const;
+  void ReadValue(TParameter& parameter, TConfigReader& file);
+  void ApplyChoiceBits(TParameter& selection, uint16_t value);
+  void ApplyBitEntries(TParameter& bitSet, uint16_t bits);
 
   TDeviceServices& services_;
   std::vector<std::unique_ptr<TParameter>> parameters_;
