@@ -140,7 +140,7 @@ public:
   // Reads the value block from its version line to the end of the file
   // (before the closing text lines of a version-2 block). With the write
   // mask applied, values that the level may not write are passed over;
-  // answers how many.
+  // answers how many of them another level could have written.
   int ReadValues(TConfigReader& file, const TokenHandler& onUnknownId, WriteMask writeMask);
 
   // Copy-and-paste lines: decimal id, ",", the value by node type.
@@ -150,9 +150,10 @@ public:
   // `first`, and of its folders.
   void CopyFolderToStrings(TParameter& first, rtl::StringList& lines);
   // Applies every line; answers how many were passed over because the
-  // level may not write them.
+  // level may not write them (and another level could).
   int PasteStrings(const rtl::StringList& lines);
-  // False when the level may not write the parameter (nothing is set).
+  // False when the level may not write the parameter but another level
+  // could (nothing is set then).
   bool ApplyValueLine(const std::string& line);
 
 private:

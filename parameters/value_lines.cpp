@@ -18,6 +18,10 @@ constexpr uint16_t kVersion1RefusedId = 0x8019;
 
 uint16_t WordOf(const std::string& text) { return static_cast<uint16_t>(rtl::StrToInt(text)); }
 
+// Values that no level may write (identification texts, say) are passed
+// over without counting: they describe the source controller.
+bool WritableAtSomeLevel(const TParameter& parameter) { return (parameter.Flags() & kAnyWrite) != 0; }
+
 }  // namespace
 
 uint16_t TParameterFactory::TranslateId(uint16_t id) const {
@@ -106,7 +110,7 @@ int TParameterFactory::ReadValues(TConfigReader& file, const TokenHandler& onUnk
       onUnknownId(id, file, *this);
     } else if (writeMask == WriteMask::Apply && parameter->IsReadOnly()) {
       file.NextLine();
-      ++skipped;
+      if (WritableAtSomeLevel(*parameter)) ++skipped;
     } else {
       ReadValue(*parameter, file);
     }
@@ -164,7 +168,7 @@ bool TParameterFactory::ApplyValueLine(const std::string& line) {
   const std::string value = comma == std::string::npos ? "" : line.substr(comma + 1);
   TParameter* parameter = FindParameter(id);
   if (parameter == nullptr || !parameter->HasDeviceValue()) return true;
-  if (parameter->IsReadOnly()) return false;
+  if (parameter->IsReadOnly()) return !WritableAtSomeLevel(*parameter);
   switch (parameter->NodeType()) {
     case ntWord:
     case ntPlainWord:

@@ -37,4 +37,17 @@ std::filesystem::path Fixture(const std::string& relative) {
   return std::filesystem::path(DALU_FIXTURE_DIR) / relative;
 }
 
+void CopyDescriptions(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    std::filesystem::copy_file(Fixture(std::string("descriptions/") + name), dalu::test::ProgramDir() / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+TConfigReader ConfigLines(const std::string& text) {
+  rtl::StringList lines;
+  lines.SetText(text);
+  return TConfigReader(std::move(lines));
+}
+
 }  // namespace dalu::parameters::test

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "parameters/configuration_file.h"
 #include "parameters/device_services.h"
 #include "parameters/parameter_factory.h"
 #include "tests/parameters/fake_device_link.h"
@@ -34,5 +36,12 @@ struct LoadedDescription {
 
 // The path of a fixture under tests/fixtures.
 std::filesystem::path Fixture(const std::string& relative);
+
+// Copies description files of tests/fixtures/descriptions into the program
+// directory.
+void CopyDescriptions(std::initializer_list<const char*> names);
+
+// A configuration file's lines read from a text.
+TConfigReader ConfigLines(const std::string& text);
 
 }  // namespace dalu::parameters::test
