@@ -70,9 +70,11 @@ TEST(ValueBlock, HoldsEverySaveableDeviceValueByNodeType) {
 
 TEST(ValueBlock, TheClassFilterKeepsEveryFileNameLine) {
   Offline d;
-  d.factory->Append(WriteDescription("KM00.INI", "#PARAMETER\n$E001,x,$40,0,16,0,$303,0,0,0,0,0,-1,A\n#END\n"));
+  d.factory->Append(
+      WriteDescription("KM00.INI", "#PARAMETER\n$E001,x,$40,0,16,0,$303,0,0,0,0,0,-1,A\n#END\n"));
   d.factory->SetExportFilter(0x8400, 0xFC00);
-  EXPECT_EQ(WrittenValues(*d.factory), "TParameterFactory\r\n2\r\nTEST04.INI\r\n33810\r\n0\r\nKM00.INI\r\n");
+  EXPECT_EQ(WrittenValues(*d.factory),
+            "TParameterFactory\r\n2\r\nTEST04.INI\r\n33810\r\n0\r\nKM00.INI\r\n");
 }
 
 // The export writes what the level may see: a user-level export leaves the
@@ -80,14 +82,16 @@ TEST(ValueBlock, TheClassFilterKeepsEveryFileNameLine) {
 TEST(ValueBlock, TheExportWritesOnlyWhatTheReadMaskShows) {
   Offline user;
   EXPECT_EQ(WrittenValues(*user.factory).find("49184"), std::string::npos);
-  LoadedDescription developer(DescriptionText(kRecords), TParameterFactory::ftFileValues, 0x0010, 0x0020);
+  LoadedDescription developer(DescriptionText(kRecords), TParameterFactory::ftFileValues, 0x0010,
+                              0x0020);
   EXPECT_NE(WrittenValues(*developer.factory).find("49184\r\n0\r\n"), std::string::npos);
 }
 
 TEST(ValueBlock, ReadingSetsTheValuesByNodeType) {
   Offline d;
-  TConfigReader file = ConfigLines("2\nTEST04.INI\n32784\n65535\n32785\n-2\n32786\nabc, def\n32787\n7\n"
-                                   "not a number\n65535\nt7\nt3\nt4\nt5\n");
+  TConfigReader file = ConfigLines(
+      "2\nTEST04.INI\n32784\n65535\n32785\n-2\n32786\nabc, def\n32787\n7\n"
+      "not a number\n65535\nt7\nt3\nt4\nt5\n");
   EXPECT_EQ(d.factory->ReadValues(file, nullptr, TParameterFactory::WriteMask::Apply), 0);
   EXPECT_EQ(d.Parameter(0x8010).GetWord(), 65535);
   EXPECT_EQ(d.Parameter(0x8011).GetSigned(), -2);
@@ -111,7 +115,9 @@ TEST(ValueBlock, ReadingErrors) {
   for (const Case& c : cases) {
     Offline d;
     TConfigReader file = ConfigLines(c.text);
-    EXPECT_EQ(ErrorOf([&] { d.factory->ReadValues(file, nullptr, TParameterFactory::WriteMask::Ignore); }),
+    EXPECT_EQ(ErrorOf([&] {
+                d.factory->ReadValues(file, nullptr, TParameterFactory::WriteMask::Ignore);
+              }),
               c.message)
         << c.text;
   }
@@ -120,13 +126,15 @@ TEST(ValueBlock, ReadingErrors) {
 TEST(ValueBlock, AVersionOneBlockRefuses0x8019EvenWithAHandler) {
   Offline d;
   bool called = false;
-  const TParameterFactory::TokenHandler handler = [&](uint16_t, TConfigReader& lines, TParameterFactory&) {
+  const TParameterFactory::TokenHandler handler = [&](uint16_t, TConfigReader& lines,
+                                                      TParameterFactory&) {
     called = true;
     lines.NextLine();
   };
   TConfigReader v1 = ConfigLines("1\n32793\n5\n");
-  EXPECT_EQ(ErrorOf([&] { d.factory->ReadValues(v1, handler, TParameterFactory::WriteMask::Ignore); }),
-            "Wrong token id");
+  EXPECT_EQ(
+      ErrorOf([&] { d.factory->ReadValues(v1, handler, TParameterFactory::WriteMask::Ignore); }),
+      "Wrong token id");
   EXPECT_FALSE(called);
   TConfigReader v2 = ConfigLines("2\n32793\n5\na\nb\nc\nd\n");
   d.factory->ReadValues(v2, handler, TParameterFactory::WriteMask::Ignore);
@@ -137,7 +145,10 @@ TEST(ValueBlock, AVersionOneBlockRefuses0x8019EvenWithAHandler) {
 // number that is a parameter id.
 TEST(ValueBlock, TheClosingTextsAreNeverTakenForIds) {
   Offline d;
-  TConfigReader file = ConfigLines("2\n32784\n5\n32784\n9\n" "R1.3\n" "32784\n");
+  TConfigReader file = ConfigLines(
+      "2\n32784\n5\n32784\n9\n"
+      "R1.3\n"
+      "32784\n");
   d.factory->ReadValues(file, nullptr, TParameterFactory::WriteMask::Ignore);
   EXPECT_EQ(d.Parameter(0x8010).GetWord(), 5);
   TConfigReader numeric = ConfigLines("2\n32784\n5\n32784\n9\n1234\n7\n");
@@ -152,7 +163,8 @@ TEST(ValueBlock, IdTranslationMapsOneDriveOntoAnother) {
   EXPECT_EQ(d.factory->TranslateId(0xC001), 0xC001);
   d.factory->SetIdTranslation(0x8000, 0x8400, 0xFC00);
   TConfigReader file = ConfigLines("2\n32786\nmoved\na\nb\nc\nd\n");
-  EXPECT_THROW(d.factory->ReadValues(file, nullptr, TParameterFactory::WriteMask::Ignore), rtl::Exception);
+  EXPECT_THROW(d.factory->ReadValues(file, nullptr, TParameterFactory::WriteMask::Ignore),
+               rtl::Exception);
   d.factory->SetIdTranslation(0x8400, 0x8000, 0xFC00);
   TConfigReader back = ConfigLines("2\n33808\n17\na\nb\nc\nd\n");
   d.factory->ReadValues(back, nullptr, TParameterFactory::WriteMask::Ignore);

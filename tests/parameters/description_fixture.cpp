@@ -39,7 +39,8 @@ std::filesystem::path Fixture(const std::string& relative) {
 
 void CopyDescriptions(std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    std::filesystem::copy_file(Fixture(std::string("descriptions/") + name), dalu::test::ProgramDir() / name,
+    std::filesystem::copy_file(Fixture(std::string("descriptions/") + name),
+                               dalu::test::ProgramDir() / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
 }
