@@ -13,16 +13,6 @@
 namespace dalu::parameters::test {
 namespace {
 
-template <typename Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 std::filesystem::path InProgramDir(const std::string& name) {
   return dalu::test::ProgramDir() / name;
 }

@@ -12,16 +12,6 @@
 namespace dalu::parameters::test {
 namespace {
 
-template <typename Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 // One parameter of each node type, two drive-B parameters, a selection of
 // the system selector and a developer-only value.
 const std::string kRecords =

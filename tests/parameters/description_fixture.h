@@ -41,6 +41,17 @@ std::filesystem::path Fixture(const std::string& relative);
 // directory.
 void CopyDescriptions(std::initializer_list<const char*> names);
 
+// The message of what the call raises; empty when it raises nothing.
+template <typename Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // A configuration file's lines read from a text.
 TConfigReader ConfigLines(const std::string& text);
 

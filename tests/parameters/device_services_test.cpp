@@ -18,16 +18,6 @@ constexpr uint16_t kDriveType = 23;
 constexpr uint16_t kRelease = 24;
 constexpr uint16_t kEnd = 0xFFFF;
 
-template <typename Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const rtl::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TEST(TreeName, IsBuiltFromTheDriveTypeAndReleaseRecordsAndKept) {
   struct Case {
     Records records;
