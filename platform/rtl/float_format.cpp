@@ -1,5 +1,6 @@
 #include "platform/rtl/float_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@ namespace dalu::rtl {
 namespace {
 
 constexpr int kSignificantDigits = 15;
+constexpr int kMostSignificantDigits = 17;
 
 // A finite value as decimal digits: value = 0.digits x 10^point, without
 // leading or trailing zeros (zero has no digits).
@@ -17,18 +19,18 @@ struct Decimal {
   int point = 0;
 };
 
-Decimal ToDecimal(double value) {
+Decimal ToDecimal(double value, int significantDigits = kSignificantDigits) {
   Decimal decimal;
   decimal.negative = std::signbit(value);
   if (value == 0) return decimal;
-  // d.dddddddddddddde+XX, rounded to 15 significant digits.
-  char text[32];
+  // d.ddd...e+XX, rounded to the significant digits.
+  char text[48];
   const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                    std::chars_format::scientific, kSignificantDigits - 1);
+                                    std::chars_format::scientific, significantDigits - 1);
   const std::string_view written(text, static_cast<std::size_t>(result.ptr - text));
   const std::size_t e = written.find('e');
   decimal.digits.push_back(written[0]);
-  decimal.digits.append(written.substr(2, e - 2));
+  if (e > 2) decimal.digits.append(written.substr(2, e - 2));  // no point with one digit
   decimal.point = std::atoi(std::string(written.substr(e + 1)).c_str()) + 1;
   while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
   return decimal;
@@ -95,7 +97,8 @@ struct Pattern {
 
 bool IsNumberChar(char c) { return c == '0' || c == '#' || c == '.' || c == ','; }
 
-// Copies literal text up to the first digit place, unquoting '...' and "...".
+// Copies literal text from `i` (up to the first digit place when
+// `stopAtNumber`, else to the end), unquoting '...' and "...".
 std::size_t ReadLiteral(std::string_view pattern, std::size_t i, std::string& out,
                         bool stopAtNumber) {
   while (i < pattern.size()) {
@@ -177,8 +180,25 @@ std::string FloatToStr(double value) {
          (fraction.empty() ? "" : "." + fraction);
 }
 
+std::string FloatToStrExponent(double value, int precision, int exponentDigits) {
+  if (!std::isfinite(value)) return NotFinite(value);
+  precision = std::clamp(precision, 1, kMostSignificantDigits);
+  const Decimal decimal = ToDecimal(value, precision);
+  std::string digits = decimal.digits;
+  digits.resize(static_cast<std::size_t>(precision), '0');
+  const int exponent = decimal.digits.empty() ? 0 : decimal.point - 1;
+  std::string exponentText = std::to_string(std::abs(exponent));
+  const std::size_t least = static_cast<std::size_t>(std::clamp(exponentDigits, 0, 4));
+  if (exponentText.size() < least) exponentText.insert(0, least - exponentText.size(), '0');
+  std::string text = decimal.negative && !decimal.digits.empty() ? "-" : "";
+  text.push_back(digits[0]);
+  if (precision > 1) text.append(".").append(digits.substr(1));
+  return text + (exponent < 0 ? "E-" : "E+") + exponentText;
+}
+
 std::string FormatFloat(std::string_view patternText, double value) {
   if (!std::isfinite(value)) return NotFinite(value);
+  if (patternText.empty()) return FloatToStr(value);
   const Pattern pattern = ParsePattern(patternText);
   Decimal decimal = ToDecimal(value);
   RoundDecimal(decimal, pattern.number.mostDecimals);

@@ -18,6 +18,8 @@ TEST(IniFile, AMissingFileReadsAsEmpty) {
   EXPECT_EQ(ini.ReadSection("Defaults").Count(), 0);
   EXPECT_EQ(ini.ReadString("Defaults", "Login", "User"), "User");
   EXPECT_EQ(ini.ReadInteger("FlashInfo", "Base", 0x80000), 0x80000);
+  EXPECT_EQ(ini.ReadSection("devices").Count(), 0);
+  EXPECT_EQ(ini.ReadSection("paths").Count(), 0);
   EXPECT_EQ(ini.ReadSections().Count(), 0);
   EXPECT_FALSE(std::filesystem::exists(ProgramDir() / "CORDALU.INI"));
 }
@@ -41,6 +43,14 @@ TEST(IniFile, SettingsTableOfTheConfigurationProgram) {
   EXPECT_EQ(ini.ReadSection("Devices"), (rtl::StringList{"A", "B", "A"}));
   EXPECT_EQ(ini.ReadSectionValues("Devices"), (rtl::StringList{"A=COM1", "B=COM3", "A=COM4"}));
   EXPECT_EQ(ini.ReadString("paths", "scripts", ""), "sub\\");
+}
+
+TEST(IniFile, AnEmptyValueIsReadAsEmptyNotAsTheFallback) {
+  WriteFile("CORDALU.INI", "[Defaults]\r\nLogin=\r\n[FlashInfo]\r\n; no key\r\n");
+  const IniFile ini = Settings();
+  EXPECT_EQ(ini.ReadSection("Defaults"), rtl::StringList{"Login"});
+  EXPECT_EQ(ini.ReadString("Defaults", "Login", "User"), "");
+  EXPECT_EQ(ini.ReadSection("FlashInfo").Count(), 0);
 }
 
 TEST(IniFile, IntegerForms) {

@@ -39,7 +39,7 @@ const PatternCase kShownValues[] = {
     PatternCase{"#,##0.00", 1234567.891, "1,234,567.89"}, PatternCase{"#,##0", 999, "999"},
     // Literal text around the digits.
     PatternCase{"0.00V", 5, "5.00V"}, PatternCase{"'x='0", 5, "x=5"},
-    PatternCase{"0.0 \"ms\"", 1.25, "1.3 ms"},
+    PatternCase{"0.0 \"ms\"", 1.25, "1.3 ms"}, PatternCase{"", 5.25, "5.25"},
     // Beyond 15 significant digits only zeros follow.
     PatternCase{"0", 1e15, "1000000000000000"},
     PatternCase{"0", 123456789012345678.0, "123456789012346000"}};
@@ -87,6 +87,18 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits) {
   for (const GeneralCase& c : kWrittenValues) {
     EXPECT_EQ(FloatToStr(c.value), c.expected) << c.expected;
   }
+}
+
+TEST(FloatToStrExponent, SignificantDigitsAndExponentWidth) {
+  EXPECT_EQ(FloatToStrExponent(1234, 7, 4), "1.234000E+0003");
+  EXPECT_EQ(FloatToStrExponent(-1234, 7, 4), "-1.234000E+0003");
+  EXPECT_EQ(FloatToStrExponent(0, 7, 4), "0.000000E+0000");
+  EXPECT_EQ(FloatToStrExponent(0.00125, 7, 4), "1.250000E-0003");
+  EXPECT_EQ(FloatToStrExponent(9.9999999, 7, 4), "1.000000E+0001");
+  EXPECT_EQ(FloatToStrExponent(1.5, 15, 4), "1.50000000000000E+0000");
+  EXPECT_EQ(FloatToStrExponent(-0.5, 15, 4), "-5.00000000000000E-0001");
+  EXPECT_EQ(FloatToStrExponent(1e-300, 3, 2), "1.00E-300");
+  EXPECT_EQ(FloatToStrExponent(12, 1, 0), "1E+1");
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ const std::filesystem::path& TestRoot() {
 
 std::filesystem::path ProgramDir() { return TestRoot() / "program"; }
 
-std::filesystem::path BinDir() { return FromEnv("DALU_BIN_DIR", "build/bin"); }
+std::filesystem::path BinDir() { return FromEnv("DALU_BIN_DIR", DALU_DEFAULT_BIN_DIR); }
 
-std::filesystem::path SourceDir() { return FromEnv("DALU_SOURCE_DIR", "."); }
+std::filesystem::path SourceDir() { return FromEnv("DALU_SOURCE_DIR", DALU_DEFAULT_SOURCE_DIR); }
 
 void WriteFile(const std::filesystem::path& path, const std::string& content) {
   const std::filesystem::path target = path.is_absolute() ? path : ProgramDir() / path;
