@@ -34,7 +34,7 @@ TParameter& LoadedDescription::Parameter(uint16_t id) const {
 }
 
 std::filesystem::path Fixture(const std::string& relative) {
-  return std::filesystem::path(DALU_FIXTURE_DIR) / relative;
+  return dalu::test::SourceDir() / "tests" / "fixtures" / relative;
 }
 
 void CopyDescriptions(std::initializer_list<const char*> names) {
