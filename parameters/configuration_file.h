@@ -23,8 +23,6 @@ public:
   std::string NextLine();
   bool Eof() const { return position_ >= lines_.Count(); }
   int RemainingLines() const { return lines_.Count() - position_; }
-  // The number of the line read last (1 for the first line).
-  int LineNumber() const { return position_; }
 
 private:
   rtl::StringList lines_;

@@ -52,10 +52,7 @@ void TParameterTree::Initialize(TParameterFactory& factory) {
   Rebuild();
 }
 
-void TParameterTree::SetAccessMasks(uint16_t readMask, uint16_t writeMask) {
-  readMask_ = readMask;
-  writeMask_ = writeMask;
-}
+void TParameterTree::SetAccessMasks(uint16_t readMask, uint16_t) { readMask_ = readMask; }
 
 TParameterTreeNodes* TParameterTree::GetLevel(int level) const {
   if (level < 0 || level >= static_cast<int>(visible_.size())) return nullptr;

@@ -58,6 +58,8 @@ public:
   static constexpr int kMaxLevels = 33;
 
   void Initialize(TParameterFactory& factory);
+  // The masks of the level for the next rebuild; the filter uses the read
+  // mask.
   void SetAccessMasks(uint16_t readMask, uint16_t writeMask);
 
   int LevelCount() const { return static_cast<int>(levels_.size()); }
@@ -91,7 +93,6 @@ private:
   std::vector<std::unique_ptr<TParameterTreeNodes>> visible_;
   std::array<int, kMaxLevels> selected_{};
   uint16_t readMask_ = 0;
-  uint16_t writeMask_ = 0;
 };
 
 }  // namespace dalu::parameters

@@ -20,7 +20,9 @@ uint16_t WordOf(const std::string& text) { return static_cast<uint16_t>(rtl::Str
 
 // Values that no level may write (identification texts, say) are passed
 // over without counting: they describe the source controller.
-bool WritableAtSomeLevel(const TParameter& parameter) { return (parameter.Flags() & kAnyWrite) != 0; }
+bool WritableAtSomeLevel(const TParameter& parameter) {
+  return (parameter.Flags() & kAnyWrite) != 0;
+}
 
 }  // namespace
 

@@ -371,5 +371,13 @@ TEST(ModelConverters, ALossfreeConversionAsksNothing) {
   EXPECT_EQ(ChooseImport(info, ConverterFactory()).question, TImportChoice::Question::Convert);
 }
 
+TEST(ModelConverters, AFullConfigurationWithoutApplicationsTakesTheBaseConverterAlone) {
+  TImportInfo info;
+  info.fileBaseTree = "100KX03.INI";
+  info.deviceBaseTree = "100KX04.INI";
+  EXPECT_EQ(info.CompareTrees(), TImportInfo::kCompound);
+  EXPECT_EQ(NumberOf(ConverterFactory().ChooseConverter(info)), 18);
+}
+
 }  // namespace
 }  // namespace dalu::parameters::test
