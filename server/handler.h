@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "devicelink/telegram.h"
+#include "devicelink/tick_timer.h"
+#include "platform/dde/client.h"
+#include "platform/dde/server.h"
+
+namespace dalu::server {
+
+using devicelink::TelegramLines;
+
+// One announced client: the server's link back to the client's reply topic
+// and the client's private topic SRVPORT<n> on the server's service.
+//
+// States: 0 announced -> 1 (link to the client open, own topic name sent) or
+// 3 (the client's topic cannot be linked); 1 -> 2 when the client opens
+// SRVPORT<n> (at once, in the open event), or 3 after 20000 ms; 2 -> 3 when
+// either conversation closes. Requests are served and replies delivered only
+// in state 2; in state 3 the pump removes the handler.
+class TDaluHandler {
+public:
+  enum class State : std::uint8_t { Announced = 0, Connecting = 1, Serving = 2, Closed = 3 };
+  using RequestCallback = std::function<void(TelegramLines telegram)>;
+
+  static constexpr std::int64_t kConnectTimeoutMs = 20000;
+  static constexpr std::int64_t kReplyTimeoutMs = 2000;
+
+  // `onWork` is told whenever an event leaves the handler with work for the
+  // pump (a state change or a reply to deliver).
+  TDaluHandler(dde::Service& service, int number, std::string clientService, std::string clientTopic,
+               RequestCallback request, std::function<void()> onWork);
+  TDaluHandler(const TDaluHandler&) = delete;
+  TDaluHandler& operator=(const TDaluHandler&) = delete;
+
+  // One step of the state machine.
+  void Step();
+
+  // Takes the reply when line 2 holds this handler's number.
+  bool TakeReply(TelegramLines& telegram);
+  // Queues a reply; each waits at most 2000 ms for its delivery, in order.
+  void QueueReply(TelegramLines telegram);
+
+  int Number() const { return number_; }
+  State CurrentState() const { return state_; }
+  std::size_t RepliesWaiting() const { return replies_.size(); }
+  // Something for the pump to do: a state other than serving, or replies.
+  bool HasWork() const { return state_ != State::Serving || !replies_.empty(); }
+  // A request of this client is being carried out (the handler must not be
+  // freed under it).
+  bool InRequest() const { return requestsRunning_ > 0; }
+  const std::string& OwnTopic() const { return ownTopic_.Topic(); }
+
+private:
+  struct PendingReply {
+    std::string text;
+    devicelink::TTickTimer deadline;
+  };
+
+  void RequestMacro(const std::string& text);
+  void ServerConvOpen();
+  void ServerConvClose();
+  void DeliverReplies();
+  void Enter(State state);
+
+  int number_;
+  std::string clientService_;
+  std::string clientTopic_;
+  RequestCallback request_;
+  std::function<void()> onWork_;
+  State state_ = State::Announced;
+  devicelink::TTickTimer connectDeadline_;
+  std::deque<PendingReply> replies_;
+  dde::ClientConversation clientLink_;
+  dde::ServerConversation ownTopic_;
+  bool serverOpen_ = false;
+  bool clientOpen_ = false;
+  int requestsRunning_ = 0;
+};
+
+}  // namespace dalu::server

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dde/server.h"
+#include "server/handler.h"
+#include "server/interpreter.h"
+#include "server/multi_device.h"
+
+namespace dalu::server {
+
+// Makes the device of a COM port (1..8) or a CAN controller (1..2); throws
+// when the port or the card cannot be opened.
+using DeviceOpener = std::function<std::unique_ptr<TAbstractDevice>(std::uint8_t number)>;
+
+// The server side of the DDE link: the service DALUSERV with its topic
+// ANNOUNCE, one handler per announced client, the device address table with
+// the command interpreter at address 0, and the COM and CAN devices.
+class TDaluManager {
+public:
+  static constexpr char kServiceName[] = "DALUSERV";
+  static constexpr char kAnnounceTopic[] = "ANNOUNCE";
+
+  // Registers the service (throws dde::DdeError when another server runs),
+  // installs the interpreter and runs the start-up script. Without an opener
+  // a port answers "Can't open port".
+  explicit TDaluManager(DeviceOpener openCom = {}, DeviceOpener openCan = {});
+  ~TDaluManager();
+  TDaluManager(const TDaluManager&) = delete;
+  TDaluManager& operator=(const TDaluManager&) = delete;
+
+  // Set when removing a handler left the list empty: the server ends.
+  bool Terminated() const { return terminated_; }
+
+  void SetTrace(const TTraceSink& sink);
+  void SetOnShowServer(std::function<void()> event) { interpreter_.OnShowServer = std::move(event); }
+  void SetOnHideServer(std::function<void()> event) { interpreter_.OnHideServer = std::move(event); }
+  // Told whenever a DDE event leaves the pump something to do.
+  void SetOnWork(std::function<void()> event) { onWork_ = std::move(event); }
+
+  // One step of the handler pump: one handler advanced (or removed when it
+  // is closed), or the pass starts over. A nested call returns at once.
+  void ServeNextHandler();
+  // Whether the pump has work: a handler not serving, or replies waiting.
+  bool HasWork() const;
+
+  // Runs a request on the device table and routes the reply.
+  void ExecuteTelegram(TelegramLines telegram);
+  // Offers a finished telegram to the handlers; freed when none takes it.
+  void RouteReply(TelegramLines telegram);
+
+  std::uint8_t OpenCom(std::uint8_t port);
+  std::uint8_t OpenCan(std::uint8_t controller);
+
+  TMultiDevice& DeviceTable() { return table_; }
+  // The handlers' numbers in list order (for tests and traces).
+  std::vector<int> HandlerNumbers() const;
+  const TDaluHandler* FindHandler(int number) const;
+  // Lines that the start-up script reported before any window existed.
+  const std::vector<std::string>& StartupReport() const { return startupReport_; }
+
+private:
+  // Who began the stream on which device, so that the stream is dropped
+  // when its client goes.
+  struct StreamOwner {
+    TAbstractDevice* device;
+    std::uint8_t node;
+    int handler;
+  };
+
+  void AnnounceMacro(const std::string& text);
+  void NoteStreamOwner(const TelegramLines& reply);
+  void DropStreamsOf(int handler);
+  void Trace(const std::string& line) const;
+  void Wake() const;
+
+  dde::Service service_;
+  dde::ServerConversation announce_;
+  bool terminated_ = false;
+  TTraceSink trace_;
+  std::function<void()> onWork_;
+  DeviceOpener openCom_;
+  DeviceOpener openCan_;
+  TDaluInterpreter interpreter_;
+  TMultiDevice table_;
+  std::array<std::unique_ptr<TAbstractDevice>, 8> comDevices_;
+  std::array<std::unique_ptr<TAbstractDevice>, 2> canDevices_;
+  std::vector<std::unique_ptr<TDaluHandler>> handlers_;
+  std::size_t pumpIndex_ = 0;
+  bool pumping_ = false;
+  int handlerCounter_ = 0;
+  std::vector<std::string> startupReport_;
+  std::vector<StreamOwner> streamOwners_;
+};
+
+}  // namespace dalu::server

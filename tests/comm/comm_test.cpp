@@ -1,0 +1,188 @@
+#include "platform/comm/comm.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "tests/support/test_env.h"
+
+namespace dalu::comm {
+namespace {
+
+// A pseudo-terminal whose slave side COM1 is mapped to.
+class PseudoTerminal {
+public:
+  PseudoTerminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    char name[128];
+    ptsname_r(master, name, sizeof name);
+    slave = name;
+    test::WriteFile("comports.ini", "[Ports]\r\nCOM1=" + slave + "\r\n");
+  }
+  ~PseudoTerminal() {
+    if (master >= 0) close(master);
+  }
+  // Reads from the master until `count` bytes came or 5 s passed.
+  std::vector<std::uint8_t> ReadMaster(std::size_t count) const {
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < count) {
+      pollfd entry{master, POLLIN, 0};
+      if (poll(&entry, 1, 5000) <= 0) break;
+      std::uint8_t buffer[4096];
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return bytes;
+  }
+  int master;
+  std::string slave;
+};
+
+struct OpenedPort {
+  explicit OpenedPort(const char* name = "COM1") : id(OpenComm(name, 1024, 1024)) {
+    DCB dcb;
+    EXPECT_EQ(BuildCommDCB("COM1:9600,N,8,1", dcb), 0);
+    dcb.Id = id;
+    if (id >= 0) {
+      EXPECT_EQ(SetCommState(dcb), 0);
+    }
+  }
+  ~OpenedPort() {
+    if (id >= 0) CloseComm(id);
+  }
+  int id;
+};
+
+std::vector<std::uint8_t> AllBytes() {
+  std::vector<std::uint8_t> bytes(256);
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  return bytes;
+}
+
+TEST(CommPortMap, DefaultsToTtySAndFollowsComportsIni) {
+  EXPECT_EQ(CommDevicePath(1), "/dev/ttyS0");
+  EXPECT_EQ(CommDevicePath(8), "/dev/ttyS7");
+  test::WriteFile("ComPorts.Ini", "[ports]\ncom3 = /dev/ttyUSB1\n");
+  EXPECT_EQ(CommDevicePath(3), "/dev/ttyUSB1");
+  EXPECT_EQ(CommDevicePath(2), "/dev/ttyS1");
+}
+
+TEST(BuildCommDCB, ReadsModeTexts) {
+  DCB dcb;
+  ASSERT_EQ(BuildCommDCB("COM1:9600,N,8,1", dcb), 0);
+  EXPECT_EQ(dcb.BaudRate, 9600u);
+  EXPECT_EQ(dcb.ByteSize, 8);
+  EXPECT_EQ(dcb.ParityMode, Parity::None);
+  EXPECT_EQ(dcb.Stop, StopBits::One);
+  ASSERT_EQ(BuildCommDCB("COM2:19200,e,7,2", dcb), 0);
+  EXPECT_EQ(dcb.BaudRate, 19200u);
+  EXPECT_EQ(dcb.ByteSize, 7);
+  EXPECT_EQ(dcb.ParityMode, Parity::Even);
+  EXPECT_EQ(dcb.Stop, StopBits::Two);
+  for (const char* bad : {"COM1:9601,N,8,1", "COM1:9600,X,8,1", "COM1:9600,N,9,1", "COM1:9600,N,8,3", "junk"}) {
+    DCB kept;
+    EXPECT_EQ(BuildCommDCB(bad, kept), -1) << bad;
+    EXPECT_EQ(kept.BaudRate, 9600u);
+  }
+}
+
+TEST(OpenComm, RefusesBadNamesMissingDevicesAndASecondOpen) {
+  EXPECT_EQ(OpenComm("COM9", 1024, 1024), IE_BADID);
+  EXPECT_EQ(OpenComm("LPT1", 1024, 1024), IE_BADID);
+  EXPECT_EQ(OpenComm("com1", 1024, 1024), IE_BADID);
+  test::WriteFile("comports.ini", "[Ports]\nCOM2=/nonexistent/tty\n");
+  EXPECT_EQ(OpenComm("COM2", 1024, 1024), IE_HARDWARE);
+  PseudoTerminal pty;
+  ASSERT_EQ(CommDevicePath(1), pty.slave);
+  OpenedPort port;
+  ASSERT_EQ(port.id, 0);
+  EXPECT_EQ(OpenComm("COM1", 1024, 1024), IE_OPEN);
+  // Exclusive for every other open of the device, whoever makes it.
+  const int other = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (other >= 0) {
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+  }
+  EXPECT_EQ(CloseComm(port.id), 0);
+  EXPECT_EQ(CloseComm(port.id), IE_NOPEN);
+  port.id = OpenComm("COM1", 1024, 1024);
+  EXPECT_EQ(port.id, 0);
+}
+
+TEST(ReadWriteComm, EveryByteGoesThroughUnchangedBothWays) {
+  PseudoTerminal pty;
+  OpenedPort port;
+  ASSERT_GE(port.id, 0);
+  const std::vector<std::uint8_t> bytes = AllBytes();
+  ASSERT_EQ(WriteComm(port.id, bytes), 256);
+  EXPECT_EQ(pty.ReadMaster(256), bytes);
+
+  std::uint8_t buffer[300];
+  EXPECT_EQ(ReadComm(port.id, buffer), 0);  // nothing waits: no blocking
+  ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()), 256);
+  COMSTAT status;
+  for (int i = 0; i < 100 && status.cbInQue < 256; ++i) {
+    GetCommError(port.id, status);
+    usleep(10000);
+  }
+  EXPECT_EQ(status.cbInQue, 256u);
+  std::vector<std::uint8_t> received;
+  while (received.size() < 256) {
+    const int count = ReadComm(port.id, std::span(buffer, 255));
+    ASSERT_GE(count, 0);
+    ASSERT_LE(count, 255);
+    received.insert(received.end(), buffer, buffer + count);
+  }
+  EXPECT_EQ(received, bytes);
+}
+
+TEST(ReadWriteComm, ALongWriteSendsEveryByteAcrossPartialWrites) {
+  PseudoTerminal pty;
+  OpenedPort port;
+  ASSERT_GE(port.id, 0);
+  std::vector<std::uint8_t> data(200'000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<std::uint8_t> received;
+  std::thread reader([&] { received = pty.ReadMaster(data.size()); });
+  EXPECT_EQ(WriteComm(port.id, data), static_cast<int>(data.size()));
+  reader.join();
+  EXPECT_EQ(received, data);
+}
+
+TEST(ReadWriteComm, ALineErrorIsReportedNotTakenAsACount) {
+  PseudoTerminal pty;
+  OpenedPort port;
+  ASSERT_GE(port.id, 0);
+  close(pty.master);  // the line hangs up: reads fail
+  pty.master = -1;
+  std::uint8_t buffer[16];
+  EXPECT_LT(ReadComm(port.id, buffer), 0);
+  COMSTAT status;
+  EXPECT_EQ(GetCommError(port.id, status) & CE_FRAME, CE_FRAME);
+  EXPECT_EQ(GetCommError(port.id, status), 0);  // reported once
+}
+
+TEST(FlushComm, DropsTheReceiveQueue) {
+  PseudoTerminal pty;
+  OpenedPort port;
+  ASSERT_GE(port.id, 0);
+  ASSERT_EQ(write(pty.master, "abc", 3), 3);
+  usleep(50000);
+  EXPECT_EQ(FlushComm(port.id, 1), 0);
+  std::uint8_t buffer[8];
+  EXPECT_EQ(ReadComm(port.id, buffer), 0);
+}
+
+}  // namespace
+}  // namespace dalu::comm
