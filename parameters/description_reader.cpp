@@ -137,7 +137,6 @@ private:
   // and the folder's next sibling follows its last descendant.
   void ReadParameterSection() {
     const int base = factory_.Count();
-    if (base > 0) ContinueTopLevel(base);
     factory_.SetExportFilter(0, 0);
     factory_.SetIdTranslation(0, 0, 0);
 
@@ -149,6 +148,9 @@ private:
     std::vector<std::pair<int, int>> recordLines;  // parameter index, line number
     ReadSection([&](FieldCursor& fields) {
       const int index = factory_.Count();
+      // Only a section that brings parameters continues the top level, so
+      // that no next index points past the list.
+      if (index == base && base > 0) ContinueTopLevel(base);
       TParameterRecord record = ReadParameterRecord(fields, base);
       const bool folder = (record.flags & kFolder) != 0;
       const int nextIndex = record.nextIndex;

@@ -158,6 +158,18 @@ TEST(DescriptionFile, AnAppendedFileContinuesTheTopLevel) {
   EXPECT_EQ(d.factory->LoadedFiles()[1].firstClassification, 1);
 }
 
+// An empty #PARAMETER section brings nothing to continue the top level
+// with: the former last parameter stays last until parameters follow.
+TEST(DescriptionFile, AnEmptyParameterSectionLeavesTheTopLevelClosed) {
+  LoadedDescription d(DescriptionText(kTreeRecords,
+                                      "#PARAMETER\n#END\n#PARAMETER\n"
+                                      "$E001,x,0,0,16,0,3,0,0,0,0,0,-1,After\n#END\n"));
+  EXPECT_EQ(d.factory->TopLevel(), (std::vector<int>{0, 1, 4, 5}));
+  LoadedDescription empty(DescriptionText(kTreeRecords, "#PARAMETER\n#END\n"));
+  EXPECT_EQ(empty.factory->TopLevel(), (std::vector<int>{0, 1, 4}));
+  EXPECT_TRUE(empty.Parameter(0x8005).IsLast());
+}
+
 TEST(DescriptionFile, AnAppendedFileWithoutParametersLeavesNoTraceInTheLoadedFiles) {
   LoadedDescription d(DescriptionText(kTreeRecords));
   d.factory->Append(WriteDescription("ERRORS.INI", "#APP_ERRORS\n$21,Motor too hot\n#END\n"));
