@@ -7,6 +7,7 @@
 #include "parameters/parameter_errors.h"
 #include "parameters/parameter_factory.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text_file.h"
 
 namespace dalu::parameters {
@@ -156,6 +157,55 @@ TImportResult ImportValues(TConfigReader& file, const TImportInfo& info, TParame
   }
   result.converted = converter != nullptr && !converter->Lossfree();
   return result;
+}
+
+rtl::StringList CopyConfiguration(TParameterFactory& factory, TParameter& selected) {
+  rtl::StringList lines;
+  factory.CopyParameterToStrings(selected, lines);
+  if (selected.IsFolder() && !selected.HasDeviceValue()) {
+    TParameter* first = factory.GetParameter(factory.IndexOfParameter(&selected) + 1);
+    if (first != nullptr) factory.CopyFolderToStrings(*first, lines);
+  }
+  return lines;
+}
+
+int PasteConfiguration(TParameterFactory& factory, TParameter& destination,
+                       const rtl::StringList& lines) {
+  const auto incompatible = [] {
+    return rtl::Exception("Copy and paste trees are not compatible!");
+  };
+  if (lines.Empty()) throw incompatible();
+  const std::string& first = lines[0];
+  TParameter* source =
+      factory.FindParameter(static_cast<uint16_t>(rtl::StrToInt(first.substr(0, first.find(',')))));
+  if (source == nullptr) throw incompatible();
+  // Two folders are compared by their first children.
+  const auto plainFolder = [](const TParameter& p) { return p.IsFolder() && !p.HasDeviceValue(); };
+  const int step = plainFolder(*source) && plainFolder(destination) ? 1 : 0;
+  const TParameter* comparedSource = factory.GetParameter(factory.IndexOfParameter(source) + step);
+  const TParameter* comparedDestination =
+      factory.GetParameter(factory.IndexOfParameter(&destination) + step);
+  if (comparedSource == nullptr || comparedDestination == nullptr) throw incompatible();
+  const TClassification* from = factory.ClassificationOfId(comparedSource->Id());
+  const TClassification* to = factory.ClassificationOfId(comparedDestination->Id());
+  const bool compatible =
+      from != nullptr && to != nullptr &&
+      factory.ParentClassification(from) == factory.ParentClassification(to) &&
+      from->importGroup == to->importGroup &&
+      (comparedSource->Id() & ~from->mask) == (comparedDestination->Id() & ~to->mask);
+  if (!compatible) throw incompatible();
+  factory.SetIdTranslation(from->value, to->value, from->mask);
+  return factory.PasteStrings(lines);
+}
+
+TParameter* FirstInvalidSelection(TParameterFactory& factory) {
+  for (int i = 0; i < factory.Count(); ++i) {
+    TParameter& parameter = *factory.GetParameter(i);
+    if (!parameter.IsSelection() || !parameter.IsVisible()) continue;
+    TParameter* choice = factory.SelectedEntry(parameter);
+    if (choice == nullptr || !choice->IsVisible()) return &parameter;
+  }
+  return nullptr;
 }
 
 }  // namespace dalu::parameters

@@ -7,10 +7,12 @@
 
 #include "parameters/configuration_file.h"
 #include "parameters/converter.h"
+#include "platform/rtl/string_list.h"
 
 namespace dalu::parameters {
 
 class TDeviceServices;
+class TParameter;
 class TParameterFactory;
 struct TClassification;
 
@@ -65,5 +67,20 @@ struct TImportResult {
 // parameter file!".
 TImportResult ImportValues(TConfigReader& file, const TImportInfo& info, TParameterFactory& factory,
                            TConverter* converter);
+
+// Copy and paste between folders of the inspector. The copy of a folder
+// without device value holds its own line and the lines of its contents;
+// of any other parameter, its own line.
+rtl::StringList CopyConfiguration(TParameterFactory& factory, TParameter& selected);
+// Pastes the lines onto the destination when both trees are of one import
+// group and place (drive A onto drive B, say), translating the ids; raises
+// "Copy and paste trees are not compatible!" otherwise. Answers how many
+// values the level may not write.
+int PasteConfiguration(TParameterFactory& factory, TParameter& destination,
+                       const rtl::StringList& lines);
+
+// The consistency check: the first visible selection whose value chooses
+// no visible choice, or nil when every selection is consistent.
+TParameter* FirstInvalidSelection(TParameterFactory& factory);
 
 }  // namespace dalu::parameters

@@ -285,5 +285,30 @@ TEST(Import, AFailedImportResetsItsConverter) {
   }
 }
 
+TEST(CopyAndPasteFolders, DriveAsControllerFolderOntoDriveB) {
+  Controller controller("100KX04.mem");
+  controller.link.Put(controller.Parameter(0x8036).PrimaryAddress(), 555);
+  const rtl::StringList copied =
+      CopyConfiguration(controller.Factory(), controller.Parameter(0x83FD));
+  EXPECT_EQ(copied[0], "33789,0");  // the folder's own line (its default)
+  EXPECT_NE(copied.IndexOf("32822,555"), -1);
+  EXPECT_EQ(PasteConfiguration(controller.Factory(), controller.Parameter(0x87FD), copied), 0);
+  EXPECT_EQ(controller.Memory(0x8436), 555u);
+  EXPECT_EQ(ErrorOf([&] {
+              PasteConfiguration(controller.Factory(), controller.Parameter(0x87FE), copied);
+            }),
+            "Copy and paste trees are not compatible!");
+  const rtl::StringList one = CopyConfiguration(controller.Factory(), controller.Parameter(0x8036));
+  EXPECT_EQ(one, (rtl::StringList{"32822,555"}));
+}
+
+TEST(ConsistencyCheck, FindsTheFirstSelectionWithoutAValidChoice) {
+  Controller controller("100KX04.mem");
+  EXPECT_EQ(FirstInvalidSelection(controller.Factory()), nullptr);
+  controller.Parameter(0x8602).SetWord(7);
+  controller.Parameter(0x8A02).SetWord(9);
+  EXPECT_EQ(FirstInvalidSelection(controller.Factory()), &controller.Parameter(0x8602));
+}
+
 }  // namespace
 }  // namespace dalu::parameters::test
