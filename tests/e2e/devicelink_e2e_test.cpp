@@ -7,34 +7,14 @@
 
 #include "devicelink/device_interface.h"
 #include "platform/forms/message_pump.h"
-#include "platform/rtl/tick_source.h"
+#include "tests/e2e/program_start.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"
 
 namespace dalu::devicelink {
 namespace {
 
-class RecordingDialogs : public ConsoleLinkDialogs {
-public:
-  OpenDeviceChoice AskOpenDeviceFailed(const std::string& message) override {
-    messages.push_back(message);
-    return OpenDeviceChoice::Abort;
-  }
-  void ShowLinkFailure(const std::string& message) override { messages.push_back(message); }
-  void RequestTerminate() override {}
-  std::vector<std::string> messages;
-};
-
-// The start-up of the program: the open sequence polled from idle time,
-// with the event loop running between the steps.
-bool OpenAsTheProgramDoes(TDeviceInterface& interface) {
-  const std::int64_t deadline = rtl::TickNow() + 60'000;
-  while (rtl::TickNow() < deadline) {
-    if (interface.OpenStep()) return true;
-    forms::PumpFor([] { return false; }, 1);
-  }
-  return false;
-}
+using test::OpenAsTheProgramDoes;
 
 class DeviceLinkEndToEnd : public ::testing::Test {
 protected:
@@ -49,7 +29,7 @@ protected:
   }
 
   sim::DalusimProcess simulator;
-  RecordingDialogs dialogs;
+  test::RecordingDialogs dialogs;
   std::unique_ptr<TDeviceInterface> interface;
 };
 

@@ -10,8 +10,7 @@
 
 #include "devicelink/device_interface.h"
 #include "devicelink/script_image_readers.h"
-#include "platform/forms/message_pump.h"
-#include "platform/rtl/tick_source.h"
+#include "tests/e2e/program_start.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"
 
@@ -31,15 +30,6 @@ public:
     return true;
   }
 };
-
-bool Open(TDeviceInterface& interface) {
-  const std::int64_t deadline = rtl::TickNow() + 60'000;
-  while (rtl::TickNow() < deadline) {
-    if (interface.OpenStep()) return true;
-    forms::PumpFor([] { return false; }, 1);
-  }
-  return false;
-}
 
 // The words from `address` on, as the simulator holds them.
 std::vector<std::uint16_t> ReadWords(sim::DalusimProcess& simulator, std::uint32_t address,
@@ -80,7 +70,7 @@ TEST(ProgramLoadEndToEnd, ImageFromSrecCatLandsInTheErasedSectors) {
     ASSERT_EQ(simulator.Control(old), "ok");
   test::WriteFile("CORDALU.INI", "[devices]\r\nDevice1=COM1\r\n");
   TDeviceInterface interface({test::ProgramDir() / "CORDALU.INI", {}, nullptr});
-  ASSERT_TRUE(Open(interface));
+  ASSERT_TRUE(test::OpenAsTheProgramDoes(interface));
 
   OneBlock block;
   std::vector<std::string> erased;
@@ -131,7 +121,7 @@ TEST(ProgramLoadEndToEnd, PackageImageLandsInItsBlocksSectors) {
     ASSERT_EQ(simulator.Control(old), "ok");
   test::WriteFile("CORDALU.INI", "[devices]\r\nDevice1=COM1\r\n");
   TDeviceInterface interface({test::ProgramDir() / "CORDALU.INI", {}, nullptr});
-  ASSERT_TRUE(Open(interface));
+  ASSERT_TRUE(test::OpenAsTheProgramDoes(interface));
 
   std::vector<std::string> steps;
   const auto progress = [&](std::uint8_t kind, const std::string& text, std::uint8_t, bool&) {

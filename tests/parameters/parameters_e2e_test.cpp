@@ -1,19 +1,21 @@
-// The parameter model against simulated controllers through the real
-// communication server: dalusim serves 100KX03 and 100KX04 controllers from
-// the fixtures' memory images, daluserv relays the telegrams.
+// The parameter model against simulated controllers as the configuration
+// program reaches them: the device services over the program's device
+// interface, which starts the real communication server and has it open
+// the ports of its settings file; dalusim serves 100KX03 and 100KX04
+// controllers from the fixtures' memory images.
 
 #include <gtest/gtest.h>
 
+#include "devicelink/device_interface.h"
 #include "devicelink/telegram.h"
 #include "parameters/configuration_exchange.h"
+#include "parameters/device_interface_link.h"
 #include "parameters/device_services.h"
 #include "parameters/parameter_factory.h"
 #include "parameters/parameter_tree.h"
 #include "platform/rtl/numbers.h"
+#include "tests/e2e/program_start.h"
 #include "tests/parameters/description_fixture.h"
-#include "tests/parameters/telegram_link.h"
-#include "tests/server/daluserv_process.h"
-#include "tests/server/server_client.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"
 
@@ -36,17 +38,63 @@ uint32_t AddressIn(const char* description, uint16_t id) {
   return factory.FindParameter(id)->PrimaryAddress();
 }
 
+// Counts the requests that pass through to the link below.
+class CountingLink : public DeviceLink {
+public:
+  explicit CountingLink(DeviceLink& link) : link_(link) {}
+
+  uint32_t ReadValue(uint8_t node, uint32_t address) override {
+    return Counted().ReadValue(node, address);
+  }
+  void WriteValue(uint8_t node, uint32_t address, uint32_t value) override {
+    Counted().WriteValue(node, address, value);
+  }
+  void WriteFlashValue(uint8_t node, uint32_t address, uint32_t value) override {
+    Counted().WriteFlashValue(node, address, value);
+  }
+  void StartProgram(uint8_t node, uint32_t start) override { Counted().StartProgram(node, start); }
+  void StopProgram(uint8_t node) override { Counted().StopProgram(node); }
+  void ResetDevice(uint8_t node) override { Counted().ResetDevice(node); }
+  void EraseSector(uint8_t node, uint32_t sectorAddress) override {
+    Counted().EraseSector(node, sectorAddress);
+  }
+  uint8_t GetFlashInfo(uint8_t node, devicelink::TFlashInfo& info) override {
+    return Counted().GetFlashInfo(node, info);
+  }
+  void LoadProgramFile(uint8_t node, const std::string& fileName, bool toFlash) override {
+    Counted().LoadProgramFile(node, fileName, toFlash);
+  }
+
+  int Requests() const { return requests_; }
+
+private:
+  DeviceLink& Counted() {
+    ++requests_;
+    return link_;
+  }
+
+  DeviceLink& link_;
+  int requests_ = 0;
+};
+
 class ParametersEndToEnd : public ::testing::Test {
 protected:
+  // The program's start-up: its device interface opens the two ports of the
+  // settings file, starting the server on the way.
   void SetUp() override {
     CopyDescriptions({"100KX03.INI", "100KX04.INI", "KM00.INI"});
     ASSERT_TRUE(sim_.Start({"--controllers", "2", "--load", Image("100KX04.mem"), "--comports",
                             dalu::test::ProgramDir().string()}));
-    ASSERT_TRUE(server_.Start());
-    ASSERT_TRUE(client_.Connect());
-    ASSERT_EQ(client_.Command("OpenDevice COM1"), "00,");
-    ASSERT_EQ(client_.Command("OpenDevice COM2"), "00,");
+    dalu::test::WriteFile("CORDALU.INI", "[Devices]\r\nDevice1=COM1\r\nDevice2=COM2\r\n");
+    devicelink::DeviceInterface =
+        std::make_unique<devicelink::TDeviceInterface>(devicelink::TDeviceInterface::Setup{
+            dalu::test::ProgramDir() / "CORDALU.INI", {}, &dialogs_});
+    ASSERT_TRUE(dalu::test::OpenAsTheProgramDoes(*devicelink::DeviceInterface));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    ASSERT_EQ(devicelink::DeviceInterface->Devices().Count(), 2);
   }
+  // The device interface ends its link before the simulator goes.
+  void TearDown() override { devicelink::DeviceInterface.reset(); }
 
   // One word of a simulated controller's memory.
   uint32_t Word(int port, uint32_t address) {
@@ -61,9 +109,9 @@ protected:
   }
 
   sim::DalusimProcess sim_;
-  server::test::DaluservProcess server_;
-  server::test::ServerClient client_{"PARAMCLIENT"};
-  TelegramLink link_{client_};
+  dalu::test::RecordingDialogs dialogs_;
+  DeviceInterfaceLink programLink_;
+  CountingLink link_{programLink_};
 };
 
 TEST_F(ParametersEndToEnd, OpensAControllerReadsAFolderAndWritesAValueBack) {
