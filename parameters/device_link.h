@@ -11,8 +11,8 @@ namespace dalu::parameters {
 
 // What the parameter model needs of the device link: the memory, flash and
 // program operations of the device interface, each for one device index.
-// The device interface of the configuration program implements it (through
-// an adapter); tests use a fake. Every operation raises on a non-zero result
+// The configuration program passes DeviceInterfaceLink, over its device
+// interface (device_interface_link.h); tests use a fake. Every operation raises on a non-zero result
 // with the result's text, and on a time-out.
 class DeviceLink {
 public:
