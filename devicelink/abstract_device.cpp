@@ -19,21 +19,28 @@ std::uint8_t TAbstractDevice::WriteFlashValue(std::uint8_t, std::int32_t, std::i
   return resServiceNotSupported;
 }
 
-std::uint8_t TAbstractDevice::StartProgram(std::uint8_t, std::int32_t) { return resServiceNotSupported; }
+std::uint8_t TAbstractDevice::StartProgram(std::uint8_t, std::int32_t) {
+  return resServiceNotSupported;
+}
 
 std::uint8_t TAbstractDevice::StopProgram(std::uint8_t) { return resServiceNotSupported; }
 
 std::uint8_t TAbstractDevice::ResetDevice(std::uint8_t) { return resServiceNotSupported; }
 
-std::uint8_t TAbstractDevice::EraseSector(std::uint8_t, std::int32_t) { return resServiceNotSupported; }
+std::uint8_t TAbstractDevice::EraseSector(std::uint8_t, std::int32_t) {
+  return resServiceNotSupported;
+}
 
-std::uint8_t TAbstractDevice::GetFlashInfo(std::uint8_t, TFlashInfo&) { return resServiceNotSupported; }
+std::uint8_t TAbstractDevice::GetFlashInfo(std::uint8_t, TFlashInfo&) {
+  return resServiceNotSupported;
+}
 
 std::uint8_t TAbstractDevice::ReadBlock(std::uint8_t, std::int32_t, std::span<std::uint8_t>) {
   return resServiceNotSupported;
 }
 
-std::uint8_t TAbstractDevice::WriteBlock(std::uint8_t, std::int32_t, std::span<const std::uint8_t>) {
+std::uint8_t TAbstractDevice::WriteBlock(std::uint8_t, std::int32_t,
+                                         std::span<const std::uint8_t>) {
   return resServiceNotSupported;
 }
 

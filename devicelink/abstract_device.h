@@ -36,7 +36,8 @@ public:
   virtual std::uint8_t GetFlashInfo(std::uint8_t node, TFlashInfo& info);
   // The byte count is the buffer's size (at most 65535). Base: the buffer is
   // left as it is.
-  virtual std::uint8_t ReadBlock(std::uint8_t node, std::int32_t address, std::span<std::uint8_t> buffer);
+  virtual std::uint8_t ReadBlock(std::uint8_t node, std::int32_t address,
+                                 std::span<std::uint8_t> buffer);
   virtual std::uint8_t WriteBlock(std::uint8_t node, std::int32_t address,
                                   std::span<const std::uint8_t> buffer);
   virtual std::uint8_t BeginStream(std::uint8_t node, bool toFlash, std::uint8_t itemWidth);

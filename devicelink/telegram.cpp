@@ -28,10 +28,13 @@ void EnsureLines(TelegramLines& telegram, std::size_t count) {
 
 }  // namespace
 
-std::string HexByte(std::uint8_t value) { return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]}; }
+std::string HexByte(std::uint8_t value) {
+  return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+}
 
 std::string HexWord(std::uint16_t value) {
-  return HexByte(static_cast<std::uint8_t>(value >> 8)) + HexByte(static_cast<std::uint8_t>(value & 0xFF));
+  return HexByte(static_cast<std::uint8_t>(value >> 8)) +
+         HexByte(static_cast<std::uint8_t>(value & 0xFF));
 }
 
 std::string HexValue(std::int32_t value) {
@@ -94,7 +97,8 @@ std::string TextOf(const TelegramLines& telegram, std::size_t maxLength) {
 void ReadBlockData(const TelegramLines& telegram, std::span<std::uint8_t> buffer) {
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     const std::string& line = LineOf(telegram, kFirstDataLine + i / kBlockBytesPerLine);
-    buffer[i] = static_cast<std::uint8_t>(ReadHex(Characters(line, 2 * (i % kBlockBytesPerLine) + 1, 2)));
+    buffer[i] =
+        static_cast<std::uint8_t>(ReadHex(Characters(line, 2 * (i % kBlockBytesPerLine) + 1, 2)));
   }
 }
 

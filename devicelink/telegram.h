@@ -51,7 +51,8 @@ std::int32_t ReadHex(std::string_view digits);
 // empty client tag (stamped when sent), arguments. Throws rtl::Exception,
 // before anything is sent, for arguments that hold a CR or LF (the
 // transport has no escape for them) or exceed kMaxLineLength.
-TelegramLines BuildRequest(std::uint8_t service, std::uint8_t node, std::string_view arguments = {});
+TelegramLines BuildRequest(std::uint8_t service, std::uint8_t node,
+                           std::string_view arguments = {});
 // Line 3 := client id and sequence number.
 void StampClientTag(TelegramLines& telegram, std::uint8_t clientId, std::uint16_t sequence);
 // Characters 1-2 and 3-6 of line 3, read as hexadecimal.

@@ -18,7 +18,10 @@ constexpr std::size_t kMaxPendingOutput = 16 * kMaxMessageLength;
 }  // namespace
 
 void PostTask(std::function<void()> task) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+  // Without an application (its end has passed) no event would run it.
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application != nullptr)
+    QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
 }
 
 std::shared_ptr<Channel> Channel::Create(int fd, Reports reports) {

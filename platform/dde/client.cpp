@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "platform/dde/channel.h"
 #include "platform/dde/dde_error.h"
@@ -23,7 +23,9 @@ constexpr std::int64_t kStartRetryMs = 5000;
 constexpr std::int64_t kRetryIntervalMs = 50;
 constexpr std::int64_t kAnswerTimeoutMs = 5000;
 
-bool NoServiceThere(int error) { return error == ENOENT || error == ECONNREFUSED || error == EAGAIN; }
+bool NoServiceThere(int error) {
+  return error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+}
 
 // Pumps until `done` holds or `ms` pass in real time. A service in another
 // process answers in real time, whatever clock the program's own deadlines
@@ -116,7 +118,8 @@ bool ClientLinkState::Open() {
   auto self = shared_from_this();
   std::weak_ptr<ClientLinkState> weak = self;
   channel = Channel::Create(fd, {[weak, link](Message&& message) {
-                                   if (auto state = weak.lock()) state->Received(link, std::move(message));
+                                   if (auto state = weak.lock())
+                                     state->Received(link, std::move(message));
                                  },
                                  [weak, link] {
                                    if (auto state = weak.lock()) state->Ended(link);
@@ -166,14 +169,15 @@ bool ClientLinkState::Execute(std::string_view text, bool waitForAnswer) {
 
 void ClientLinkState::Received(std::uint64_t link, Message&& message) {
   if (link != generation) return;
-  const bool connectAnswer = message.type == MessageType::Connected || message.type == MessageType::Refused;
+  const bool connectAnswer =
+      message.type == MessageType::Connected || message.type == MessageType::Refused;
   if (phase == Phase::Connecting && connectAnswer) {
     answered = true;
     accepted = message.type == MessageType::Connected;
     return;
   }
-  const bool executeAnswer = message.type == MessageType::Ack || message.type == MessageType::Busy ||
-                             message.type == MessageType::Nack;
+  const bool executeAnswer = message.type == MessageType::Ack ||
+                             message.type == MessageType::Busy || message.type == MessageType::Nack;
   if (phase == Phase::Open && executeAnswer && unanswered > 0) {
     --unanswered;
     lastAnswer = message.type == MessageType::Ack    ? ExecuteAnswer::Ack
@@ -219,9 +223,11 @@ bool ClientConversation::SetLink(std::string_view service, std::string_view topi
     state_->lastError = "Invalid DDE topic name \"" + std::string(topic) + "\"";
     return false;
   }
-  state_->Close(true);
-  state_->service = *canonical;
-  state_->topic = topic;
+  // The close handler may end this object: nothing touches it afterwards.
+  const std::shared_ptr<ClientLinkState> state = state_;
+  state->service = *canonical;
+  state->topic = topic;
+  state->Close(true);
   return true;
 }
 
@@ -238,7 +244,10 @@ bool ClientConversation::OpenLink() {
   return state->Open();
 }
 
-void ClientConversation::CloseLink() { state_->Close(true); }
+void ClientConversation::CloseLink() {
+  const std::shared_ptr<ClientLinkState> state = state_;
+  state->Close(true);
+}
 
 bool ClientConversation::IsOpen() const { return state_->phase == ClientLinkState::Phase::Open; }
 

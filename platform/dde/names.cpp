@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::size_t kMaxServiceNameLength = 64;
 
-bool IsServiceNameCharacter(unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-'; }
+bool IsServiceNameCharacter(unsigned char c) {
+  return std::isalnum(c) != 0 || c == '_' || c == '-';
+}
 
 char FoldCase(unsigned char c) { return static_cast<char>(std::toupper(c)); }
 
@@ -29,12 +31,14 @@ std::optional<std::string> CanonicalServiceName(std::string_view name) {
 }
 
 bool IsValidTopic(std::string_view topic) {
-  return !topic.empty() && topic.size() <= kMaxTopicLength && topic.find('\0') == std::string_view::npos;
+  return !topic.empty() && topic.size() <= kMaxTopicLength &&
+         topic.find('\0') == std::string_view::npos;
 }
 
 bool SameTopic(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return (x < 0x80 ? FoldCase(x) : static_cast<char>(x)) == (y < 0x80 ? FoldCase(y) : static_cast<char>(y));
+    return (x < 0x80 ? FoldCase(x) : static_cast<char>(x)) ==
+           (y < 0x80 ? FoldCase(y) : static_cast<char>(y));
   });
 }
 

@@ -17,7 +17,8 @@ bool StartProgram(std::string_view name, std::string& error) {
     error = "Invalid program name \"" + std::string(name) + "\"";
     return false;
   }
-  const std::filesystem::path program = rtl::FindFileNoCase(rtl::ExecutableDir(), std::string(name));
+  const std::filesystem::path program =
+      rtl::FindFileNoCase(rtl::ExecutableDir(), std::string(name));
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(program, ignored) || ::access(program.c_str(), X_OK) != 0) {
     error = "Program " + program.string() + " not found";

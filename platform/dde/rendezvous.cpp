@@ -16,14 +16,16 @@ namespace {
 
 std::filesystem::path FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? std::filesystem::path(value) : std::filesystem::path();
+  return value != nullptr && *value != '\0' ? std::filesystem::path(value)
+                                            : std::filesystem::path();
 }
 
 }  // namespace
 
 std::filesystem::path RendezvousDirPath() {
   if (auto configured = FromEnvironment("DALU_DDE_DIR"); !configured.empty()) return configured;
-  if (auto runtime = FromEnvironment("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime / "dalu-dde";
+  if (auto runtime = FromEnvironment("XDG_RUNTIME_DIR"); !runtime.empty())
+    return runtime / "dalu-dde";
   return "/tmp/dalu-dde-" + std::to_string(geteuid());
 }
 
@@ -32,8 +34,10 @@ void VerifyRendezvousDir(const std::filesystem::path& dir, uid_t uid) {
   if (lstat(dir.c_str(), &info) != 0) {
     throw DdeError("DDE directory " + dir.string() + " cannot be read: " + std::strerror(errno));
   }
-  if (!S_ISDIR(info.st_mode)) throw DdeError("DDE directory " + dir.string() + " is not a directory");
-  if (info.st_uid != uid) throw DdeError("DDE directory " + dir.string() + " belongs to another user");
+  if (!S_ISDIR(info.st_mode))
+    throw DdeError("DDE directory " + dir.string() + " is not a directory");
+  if (info.st_uid != uid)
+    throw DdeError("DDE directory " + dir.string() + " belongs to another user");
   if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     throw DdeError("DDE directory " + dir.string() + " is open to other users");
   }
@@ -48,7 +52,8 @@ std::filesystem::path OpenRendezvousDir() {
   return dir;
 }
 
-std::filesystem::path ServiceSocketPath(const std::filesystem::path& dir, const std::string& canonicalName) {
+std::filesystem::path ServiceSocketPath(const std::filesystem::path& dir,
+                                        const std::string& canonicalName) {
   std::filesystem::path path = dir / canonicalName;
   if (path.native().size() >= sizeof(sockaddr_un::sun_path)) {
     throw DdeError("DDE directory " + dir.string() + " is too long a path for a socket");

@@ -41,6 +41,7 @@ public:
 
   void Attach(const std::shared_ptr<ServerConnection>& connection);
   void Detach(const ServerConnection* connection);
+  void Close(ConversationId id);
   void CloseAllSilently();
 };
 
@@ -74,7 +75,8 @@ public:
     std::string text;
   };
 
-  ServerConnection(ConversationId id, std::weak_ptr<ServiceState> service) : id(id), service(std::move(service)) {}
+  ServerConnection(ConversationId id, std::weak_ptr<ServiceState> service)
+      : id(id), service(std::move(service)) {}
   void Start(int fd);
   void Received(Message&& message);
   void Ended();
@@ -106,8 +108,8 @@ ConversationId NextConversationId() {
 bool PeerIsSameUser(int fd) {
   ucred credentials{};
   socklen_t size = sizeof(credentials);
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && size == sizeof(credentials) &&
-         credentials.uid == geteuid();
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+         size == sizeof(credentials) && credentials.uid == geteuid();
 }
 
 }  // namespace
@@ -134,7 +136,8 @@ void ServerConnection::Received(Message&& message) {
     }
     named = true;
     auto owner = service.lock();
-    std::shared_ptr<TopicState> found = owner && IsValidTopic(message.payload) ? owner->FindTopic(message.payload) : nullptr;
+    std::shared_ptr<TopicState> found =
+        owner && IsValidTopic(message.payload) ? owner->FindTopic(message.payload) : nullptr;
     auto self = shared_from_this();
     if (owner) owner->Forget(this);
     if (!found) {
@@ -236,10 +239,22 @@ void ServerConnection::Shut() {
 
 // --- TopicState
 
-void TopicState::Attach(const std::shared_ptr<ServerConnection>& connection) { connections.push_back(connection); }
+void TopicState::Attach(const std::shared_ptr<ServerConnection>& connection) {
+  connections.push_back(connection);
+}
 
 void TopicState::Detach(const ServerConnection* connection) {
   std::erase_if(connections, [&](const auto& open) { return open.get() == connection; });
+}
+
+void TopicState::Close(ConversationId id) {
+  const auto found = std::find_if(connections.begin(), connections.end(),
+                                  [&](const auto& connection) { return connection->id == id; });
+  if (found == connections.end()) return;
+  const std::shared_ptr<ServerConnection> connection = *found;
+  connections.erase(found);
+  connection->Shut();
+  if (auto handler = onClose) forms::Guarded([&] { handler(id); });
 }
 
 void TopicState::CloseAllSilently() {
@@ -255,7 +270,8 @@ ServiceState::~ServiceState() {
   if (listenFd >= 0) {
     // Remove the socket only while it is still ours.
     struct stat info {};
-    if (lstat(socketPath.c_str(), &info) == 0 && info.st_ino == socketInode) ::unlink(socketPath.c_str());
+    if (lstat(socketPath.c_str(), &info) == 0 && info.st_ino == socketInode)
+      ::unlink(socketPath.c_str());
     ::close(listenFd);
   }
   for (const auto& connection : unnamed) connection->Shut();
@@ -352,11 +368,17 @@ void ServerConversation::SetTopic(std::string_view topic) {
 
 const std::string& ServerConversation::Topic() const { return state_->topic; }
 
-void ServerConversation::SetOnOpen(ConversationEvent handler) { state_->onOpen = std::move(handler); }
+void ServerConversation::SetOnOpen(ConversationEvent handler) {
+  state_->onOpen = std::move(handler);
+}
 
-void ServerConversation::SetOnClose(ConversationEvent handler) { state_->onClose = std::move(handler); }
+void ServerConversation::SetOnClose(ConversationEvent handler) {
+  state_->onClose = std::move(handler);
+}
 
-void ServerConversation::SetOnExecuteMacro(ExecuteEvent handler) { state_->onExecute = std::move(handler); }
+void ServerConversation::SetOnExecuteMacro(ExecuteEvent handler) {
+  state_->onExecute = std::move(handler);
+}
 
 std::vector<ConversationId> ServerConversation::Conversations() const {
   std::vector<ConversationId> ids;
@@ -364,18 +386,16 @@ std::vector<ConversationId> ServerConversation::Conversations() const {
   return ids;
 }
 
+// A close handler may end the ServerConversation: the closing works on the
+// shared state only, whose handlers the destructor has cleared by then.
 void ServerConversation::Close(ConversationId id) {
-  const auto found = std::find_if(state_->connections.begin(), state_->connections.end(),
-                                  [&](const auto& connection) { return connection->id == id; });
-  if (found == state_->connections.end()) return;
-  const std::shared_ptr<ServerConnection> connection = *found;
-  state_->connections.erase(found);
-  connection->Shut();
-  if (auto handler = state_->onClose) forms::Guarded([&] { handler(id); });
+  const std::shared_ptr<TopicState> state = state_;
+  state->Close(id);
 }
 
 void ServerConversation::CloseAll() {
-  for (const ConversationId id : Conversations()) Close(id);
+  const std::shared_ptr<TopicState> state = state_;
+  for (const ConversationId id : Conversations()) state->Close(id);
 }
 
 }  // namespace dalu::dde

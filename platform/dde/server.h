@@ -16,6 +16,9 @@ class TopicState;
 // topic. Ids are unique for the life of the process.
 using ConversationId = std::uint64_t;
 
+// The layer runs on the Qt event loop of the program's one thread: a
+// QCoreApplication must exist while services and conversations work.
+//
 // The service of this process: a listening socket in the rendezvous
 // directory, named after the service in upper case. Conversations of other
 // users are closed at once. Topics are offered by ServerConversation objects

@@ -62,15 +62,19 @@ int ListenOn(const std::filesystem::path& path) {
     ::close(fd);
     struct stat info {};
     if (error == EADDRINUSE && lstat(path.c_str(), &info) == 0 && !S_ISSOCK(info.st_mode)) {
-      throw DdeError("Cannot register DDE service " + path.filename().string() + ": another file is in the way");
+      throw DdeError("Cannot register DDE service " + path.filename().string() +
+                     ": another file is in the way");
     }
-    if (error == EADDRINUSE) throw DdeError("DDE service " + path.filename().string() + " is registered already");
-    throw DdeError("Cannot register DDE service " + path.filename().string() + ": " + std::strerror(error));
+    if (error == EADDRINUSE)
+      throw DdeError("DDE service " + path.filename().string() + " is registered already");
+    throw DdeError("Cannot register DDE service " + path.filename().string() + ": " +
+                   std::strerror(error));
   }
   if (::listen(fd, kListenBacklog) != 0) {
     const int error = errno;
     ::close(fd);
-    throw DdeError("Cannot register DDE service " + path.filename().string() + ": " + std::strerror(error));
+    throw DdeError("Cannot register DDE service " + path.filename().string() + ": " +
+                   std::strerror(error));
   }
   return fd;
 }

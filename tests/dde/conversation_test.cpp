@@ -186,7 +186,8 @@ TEST_F(ConversationTest, HandlerThatPumpsLosesNothingAndKeepsTheOrder) {
   ASSERT_TRUE(first.ExecuteMacro("slow", false));
   ASSERT_TRUE(forms::PumpFor([&] { return secondServed && !first.AwaitingAnswer(); }, kWaitMs));
   const std::vector<std::string> executes(log_.begin() + 2, log_.end());
-  EXPECT_EQ(executes, (std::vector<std::string>{"execute slow", "execute other", "execute a", "execute b"}));
+  EXPECT_EQ(executes,
+            (std::vector<std::string>{"execute slow", "execute other", "execute a", "execute b"}));
   EXPECT_EQ(first.LastAnswer(), ExecuteAnswer::Ack);
 }
 
@@ -230,6 +231,20 @@ TEST_F(ConversationTest, ServiceGoneEndsItsConversations) {
   topic.reset();
   service.reset();
   EXPECT_TRUE(forms::PumpFor([&] { return closed; }, kWaitMs));
+}
+
+// Handlers may end the very object whose event they handle.
+TEST_F(ConversationTest, CloseHandlersMayDestroyTheirConversation) {
+  auto topic = std::make_unique<ServerConversation>(service_, "Doomed");
+  topic->SetOnClose([&](ConversationId) { topic.reset(); });
+  auto client = std::make_unique<ClientConversation>();
+  client->SetOnClose([&] { client.reset(); });
+  ASSERT_TRUE(client->SetLink("TESTSERV", "Doomed"));
+  ASSERT_TRUE(client->OpenLink());
+  ASSERT_TRUE(forms::PumpFor([&] { return topic->HasConversation(); }, kWaitMs));
+  topic->CloseAll();
+  EXPECT_FALSE(topic);
+  EXPECT_TRUE(forms::PumpFor([&] { return !client; }, kWaitMs));
 }
 
 // --- Raw sockets that break the contract.
@@ -277,11 +292,13 @@ TEST_F(ConversationTest, MalformedFramesCloseTheConnectionAndNothingElse) {
       {"execute before connect", EncodeMessage(MessageType::Execute, "x")},
       {"answer from a client", connect + EncodeMessage(MessageType::Ack)},
       {"second connect", connect + connect},
-      {"bad length after a good execute", connect + EncodeMessage(MessageType::Execute, "ok") + Frame(0, "")},
+      {"bad length after a good execute",
+       connect + EncodeMessage(MessageType::Execute, "ok") + Frame(0, "")},
   };
   for (const auto& c : cases) {
     const int fd = RawConnect("TESTSERV");
-    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+    ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(c.bytes.size()));
     std::string received;
     EXPECT_TRUE(ServerCloses(fd, received)) << c.what;
     close(fd);
@@ -297,7 +314,8 @@ TEST_F(ConversationTest, MalformedFramesCloseTheConnectionAndNothingElse) {
 TEST_F(ConversationTest, RefusedTopicAnswersRefusedThenCloses) {
   const int fd = RawConnect("TESTSERV");
   const std::string connect = EncodeMessage(MessageType::Connect, "Nothing");
-  ASSERT_EQ(send(fd, connect.data(), connect.size(), MSG_NOSIGNAL), static_cast<ssize_t>(connect.size()));
+  ASSERT_EQ(send(fd, connect.data(), connect.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(connect.size()));
   std::string received;
   EXPECT_TRUE(ServerCloses(fd, received));
   EXPECT_EQ(received, EncodeMessage(MessageType::Refused));
@@ -307,7 +325,8 @@ TEST_F(ConversationTest, RefusedTopicAnswersRefusedThenCloses) {
 TEST_F(ConversationTest, ExecutesSentBeforeAClientCloseAreStillDelivered) {
   const int fd = RawConnect("TESTSERV");
   const std::string bytes = EncodeMessage(MessageType::Connect, "Commands") +
-                            EncodeMessage(MessageType::Execute, "one") + EncodeMessage(MessageType::Execute, "two");
+                            EncodeMessage(MessageType::Execute, "one") +
+                            EncodeMessage(MessageType::Execute, "two");
   ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
   close(fd);
   ASSERT_TRUE(WaitForLog(4));

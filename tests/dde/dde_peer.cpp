@@ -100,8 +100,10 @@ void Peer::ReadStandardInput() {
 
 void Peer::OfferTopic(const std::string& topic) {
   auto conversation = std::make_unique<ServerConversation>(*service_, topic);
-  conversation->SetOnOpen([this, topic](ConversationId id) { Report("open " + topic + " " + std::to_string(id)); });
-  conversation->SetOnClose([this, topic](ConversationId id) { Report("close " + topic + " " + std::to_string(id)); });
+  conversation->SetOnOpen(
+      [this, topic](ConversationId id) { Report("open " + topic + " " + std::to_string(id)); });
+  conversation->SetOnClose(
+      [this, topic](ConversationId id) { Report("close " + topic + " " + std::to_string(id)); });
   conversation->SetOnExecuteMacro([this, topic](ConversationId id, const std::string& text) {
     Report("execute " + topic + " " + std::to_string(id) + " " + test::EscapeText(text));
     if (answerDelayMs_ > 0) forms::PumpFor([] { return false; }, answerDelayMs_);
@@ -111,7 +113,8 @@ void Peer::OfferTopic(const std::string& topic) {
 }
 
 void Peer::Execute(const std::string& text, bool waitForAnswer) {
-  Report(link_.ExecuteMacro(test::UnescapeText(text), waitForAnswer) ? "ok execute sent" : "error execute refused");
+  Report(link_.ExecuteMacro(test::UnescapeText(text), waitForAnswer) ? "ok execute sent"
+                                                                     : "error execute refused");
 }
 
 void Peer::Run(const std::string& command) {

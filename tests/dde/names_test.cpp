@@ -22,17 +22,8 @@ TEST(ServiceName, ValidNamesFoldToUpperCase) {
 
 TEST(ServiceName, EverythingElseIsRefused) {
   const std::string cases[] = {
-      "",
-      std::string(65, 'A'),
-      "a/b",
-      "..",
-      ".",
-      "daluserv.exe",
-      "with space",
-      "tab\t",
-      std::string("nul\0x", 5),
-      "\xC3\x84rger",
-      "~home",
+      "",      std::string(65, 'A'),     "a/b",          "..",    ".", "daluserv.exe", "with space",
+      "tab\t", std::string("nul\0x", 5), "\xC3\x84rger", "~home",
   };
   for (const auto& name : cases) EXPECT_FALSE(CanonicalServiceName(name)) << name;
 }

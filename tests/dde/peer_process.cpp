@@ -10,7 +10,8 @@
 
 namespace dalu::test {
 
-PeerProcess::PeerProcess(const std::vector<std::string>& commands) : process_(std::make_unique<QProcess>()) {
+PeerProcess::PeerProcess(const std::vector<std::string>& commands)
+    : process_(std::make_unique<QProcess>()) {
   QStringList arguments{"--stdin"};
   for (const std::string& command : commands) arguments << QString::fromStdString(command);
   commandCount_ = commands.size();
@@ -58,7 +59,8 @@ std::optional<std::string> PeerProcess::Take(const std::function<bool(const std:
   return found;
 }
 
-std::optional<std::string> PeerProcess::WaitForReport(std::string_view prefix, std::int64_t timeoutMs) {
+std::optional<std::string> PeerProcess::WaitForReport(std::string_view prefix,
+                                                      std::int64_t timeoutMs) {
   return Take([&](const std::string& report) { return report.starts_with(prefix); }, timeoutMs);
 }
 

@@ -27,7 +27,8 @@ public:
   void Send(const std::string& command);
   // The first report not taken yet that starts with `prefix` (it is taken),
   // waiting up to `timeoutMs` for it.
-  std::optional<std::string> WaitForReport(std::string_view prefix, std::int64_t timeoutMs = 10'000);
+  std::optional<std::string> WaitForReport(std::string_view prefix,
+                                           std::int64_t timeoutMs = 10'000);
   // Sends a command and waits for its own "ok" or "error" report (also when
   // WaitForReport took it).
   std::string Run(const std::string& command, std::int64_t timeoutMs = 10'000);
@@ -40,7 +41,8 @@ public:
 
 private:
   void ReadReports();
-  std::optional<std::string> Take(const std::function<bool(const std::string&)>& matches, std::int64_t timeoutMs);
+  std::optional<std::string> Take(const std::function<bool(const std::string&)>& matches,
+                                  std::int64_t timeoutMs);
 
   std::unique_ptr<QProcess> process_;
   std::string pending_;

@@ -46,7 +46,8 @@ std::string UnescapeText(std::string_view line) {
       text += '\r';
     } else if (kind == 'n') {
       text += '\n';
-    } else if (kind == 'x' && i + 2 < line.size() && HexValue(line[i + 1]) >= 0 && HexValue(line[i + 2]) >= 0) {
+    } else if (kind == 'x' && i + 2 < line.size() && HexValue(line[i + 1]) >= 0 &&
+               HexValue(line[i + 2]) >= 0) {
       text += static_cast<char>(HexValue(line[i + 1]) * 16 + HexValue(line[i + 2]));
       i += 2;
     } else {

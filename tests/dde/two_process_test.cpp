@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/dde/client.h"
+#include "platform/dde/dde_error.h"
 #include "platform/dde/server.h"
 #include "platform/dde/wire.h"
 #include "platform/forms/message_pump.h"
@@ -26,7 +27,8 @@ constexpr std::int64_t kWaitMs = 10'000;
 
 // The peer offering service PEER with topic ANNOUNCE.
 std::unique_ptr<test::PeerProcess> PeerService() {
-  auto peer = std::make_unique<test::PeerProcess>(std::vector<std::string>{"register peer", "topic ANNOUNCE"});
+  auto peer = std::make_unique<test::PeerProcess>(
+      std::vector<std::string>{"register peer", "topic ANNOUNCE"});
   EXPECT_TRUE(peer->WaitForReport("ok topic ANNOUNCE")) << "the peer did not come up";
   return peer;
 }
@@ -97,6 +99,25 @@ TEST(TwoProcesses, KilledServerProcessClosesTheClientsConversation) {
   EXPECT_FALSE(client.IsOpen());
 }
 
+TEST(TwoProcesses, ServiceOfAKilledProcessIsRegisteredAgain) {
+  auto peer = PeerService();
+  peer->Kill();
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("DALU_DDE_DIR")) / "PEER"));
+  Service again("Peer");
+  ServerConversation topic(again, "ANNOUNCE");
+  ClientConversation client;
+  ASSERT_TRUE(client.SetLink("PEER", "ANNOUNCE"));
+  EXPECT_TRUE(client.OpenLink()) << client.LastError();
+}
+
+TEST(TwoProcesses, LiveServiceOfAnotherProcessIsNotTakenOver) {
+  auto peer = PeerService();
+  EXPECT_THROW(Service("PEER"), DdeError);
+  ClientConversation client;
+  ASSERT_TRUE(client.SetLink("PEER", "ANNOUNCE"));
+  EXPECT_TRUE(client.OpenLink()) << client.LastError();
+}
+
 TEST(TwoProcesses, KilledClientProcessClosesTheServersConversation) {
   Service service("HOST");
   ServerConversation topic(service, "CLIENTPORT");
@@ -128,7 +149,8 @@ TEST(TwoProcesses, ServerCloseReachesTheClientProcess) {
 // second; the connect starts it and waits for it.
 TEST(TwoProcesses, ConnectStartsAProgramThatRegistersLate) {
   const auto pidFile = test::TestRoot() / "late.pid";
-  const std::string script = "pidfile " + pidFile.string() + ";lifetime 30000;sleep 1000;register LATE;topic ANNOUNCE";
+  const std::string script =
+      "pidfile " + pidFile.string() + ";lifetime 30000;sleep 1000;register LATE;topic ANNOUNCE";
   setenv("DDE_PEER_SCRIPT", script.c_str(), 1);
   ClientConversation client;
   ASSERT_TRUE(client.SetLink("LATE", "ANNOUNCE"));

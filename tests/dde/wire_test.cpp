@@ -8,25 +8,29 @@ namespace dalu::dde {
 namespace {
 
 std::string LengthPrefix(std::uint32_t length) {
-  return {static_cast<char>(length >> 24), static_cast<char>(length >> 16), static_cast<char>(length >> 8),
-          static_cast<char>(length)};
+  return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+          static_cast<char>(length >> 8), static_cast<char>(length)};
 }
 
 std::vector<Message> DecodeAll(MessageDecoder& decoder, MessageDecoder::Status& last) {
   std::vector<Message> messages;
   Message message;
-  while ((last = decoder.Next(message)) == MessageDecoder::Status::Message) messages.push_back(message);
+  while ((last = decoder.Next(message)) == MessageDecoder::Status::Message)
+    messages.push_back(message);
   return messages;
 }
 
 TEST(Wire, EncodesLengthTypeAndPayload) {
-  EXPECT_EQ(EncodeMessage(MessageType::Connect, "ANNOUNCE"), LengthPrefix(9) + "\x01" "ANNOUNCE");
+  EXPECT_EQ(EncodeMessage(MessageType::Connect, "ANNOUNCE"), LengthPrefix(9) +
+                                                                 "\x01"
+                                                                 "ANNOUNCE");
   EXPECT_EQ(EncodeMessage(MessageType::Ack), LengthPrefix(1) + "\x11");
 }
 
 TEST(Wire, MessagesSplitAnywhereAndJoinedAreDecoded) {
   const std::string payload("line\r\n\xFF\0end", 11);
-  const std::string stream = EncodeMessage(MessageType::Execute, payload) + EncodeMessage(MessageType::Busy) +
+  const std::string stream = EncodeMessage(MessageType::Execute, payload) +
+                             EncodeMessage(MessageType::Busy) +
                              EncodeMessage(MessageType::Connect, "T");
   MessageDecoder decoder;
   std::vector<Message> messages;
@@ -51,7 +55,8 @@ TEST(Wire, LargestMessageIsAccepted) {
   Message message;
   ASSERT_EQ(decoder.Next(message), MessageDecoder::Status::Message);
   EXPECT_EQ(message.payload.size(), kMaxPayloadLength);
-  EXPECT_THROW(EncodeMessage(MessageType::Execute, std::string(kMaxPayloadLength + 1, 'x')), std::length_error);
+  EXPECT_THROW(EncodeMessage(MessageType::Execute, std::string(kMaxPayloadLength + 1, 'x')),
+               std::length_error);
 }
 
 TEST(Wire, MalformedStreamsStayMalformed) {

@@ -24,7 +24,8 @@ TEST(Telegram, RequestLinesAndTheirTransportForm) {
   EXPECT_EQ(request, (TelegramLines{"11", "81", "", "", "200680,FFFFFFFF"}));
   StampClientTag(request, 0x00, 1);
   EXPECT_EQ(request[kClientTagLine], "000001");
-  EXPECT_EQ(TransportText(request), std::string("11\r\n81\r\n\r\n000001\r\n200680,FFFFFFFF\r\n\0", 36));
+  EXPECT_EQ(TransportText(request),
+            std::string("11\r\n81\r\n\r\n000001\r\n200680,FFFFFFFF\r\n\0", 36));
 }
 
 TEST(Telegram, EncodingsOfTheEdgeCases) {
@@ -38,9 +39,17 @@ TEST(Telegram, EncodingsOfTheEdgeCases) {
       {"read of -1", "00,FFFFFFFF", resOk, -1, ""},
       {"read of 0", "00,0", resOk, 0, ""},
       {"read of a word", "00,8001", resOk, 0x8001, ""},
-      {"unknown service", "53", resServerServiceNotSupported, {}, "service not supported by server"},
+      {"unknown service",
+       "53",
+       resServerServiceNotSupported,
+       {},
+       "service not supported by server"},
       {"node not installed", "73", resNodeNotInstalled, {}, "Unknown Error"},
-      {"not supported by the device", "34", resServiceNotSupported, {}, "service not supported by device"},
+      {"not supported by the device",
+       "34",
+       resServiceNotSupported,
+       {},
+       "service not supported by device"},
       {"client time-out", "E1", resClientTimeout, {}, "client timeout"},
   };
   for (const auto& c : cases) {
@@ -170,21 +179,36 @@ TEST(Telegram, LineBreaksAndOverlongArgumentsAreRefusedBeforeSending) {
 
 TEST(DeviceResultText, EveryCodeOfTheTable) {
   const std::pair<std::uint8_t, const char*> table[] = {
-      {0x20, "general protocol error"},   {0x21, "protocol header error"},
-      {0x22, "protocol frame size error"}, {0x23, "protocol checksum error"},
-      {0x30, "general device error"},     {0x31, "device is busy"},
-      {0x32, "device timeout"},           {0x33, "device state error"},
-      {0x34, "service not supported by device"}, {0x35, "protected service"},
-      {0x36, "address parameter error"},  {0x37, "device buffer problem"},
-      {0x38, "device connection failed"}, {0x40, "general flash error"},
-      {0x41, "flash timeout"},            {0x42, "flash is not empty"},
-      {0x43, "flash is protected"},       {0x50, "socket is busy"},
-      {0x51, "socket timeout"},           {0x52, "socket does not exist"},
-      {0x53, "service not supported by server"}, {0x90, "Can't open port"},
-      {0x91, "port is unknown"},          {0xA0, "unknown command"},
-      {0xA1, "command parameter error"},  {0xA2, "command is not supported"},
-      {0xE0, "the client device is busy"}, {0xE1, "client timeout"},
-      {0xE2, "User's file problem"},      {0xE3, "Loading cancelled"},
+      {0x20, "general protocol error"},
+      {0x21, "protocol header error"},
+      {0x22, "protocol frame size error"},
+      {0x23, "protocol checksum error"},
+      {0x30, "general device error"},
+      {0x31, "device is busy"},
+      {0x32, "device timeout"},
+      {0x33, "device state error"},
+      {0x34, "service not supported by device"},
+      {0x35, "protected service"},
+      {0x36, "address parameter error"},
+      {0x37, "device buffer problem"},
+      {0x38, "device connection failed"},
+      {0x40, "general flash error"},
+      {0x41, "flash timeout"},
+      {0x42, "flash is not empty"},
+      {0x43, "flash is protected"},
+      {0x50, "socket is busy"},
+      {0x51, "socket timeout"},
+      {0x52, "socket does not exist"},
+      {0x53, "service not supported by server"},
+      {0x90, "Can't open port"},
+      {0x91, "port is unknown"},
+      {0xA0, "unknown command"},
+      {0xA1, "command parameter error"},
+      {0xA2, "command is not supported"},
+      {0xE0, "the client device is busy"},
+      {0xE1, "client timeout"},
+      {0xE2, "User's file problem"},
+      {0xE3, "Loading cancelled"},
   };
   for (const auto& [code, text] : table) EXPECT_EQ(DeviceResultText(code), text) << int(code);
   for (const std::uint8_t unknown : {0x00, 0x01, 0x73, 0x77, 0x99, 0xFF}) {

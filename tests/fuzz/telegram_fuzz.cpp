@@ -31,7 +31,8 @@ void ReadingFailsOnlyByConversion(Read read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const TelegramLines lines = dalu::devicelink::SplitTransportText(text);
-  for (const std::string& line : lines) Check(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+  for (const std::string& line : lines)
+    Check(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
   Check(dalu::devicelink::SplitTransportText(dalu::devicelink::TransportText(lines)) == lines);
 
   ReadingFailsOnlyByConversion([&] { dalu::devicelink::ResultOf(lines); });

@@ -7,7 +7,9 @@
 
 namespace dalu::server::test {
 
-DaluservProcess::DaluservProcess() { process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); }
+DaluservProcess::DaluservProcess(std::filesystem::path executable) : executable_(std::move(executable)) {
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
 
 DaluservProcess::~DaluservProcess() {
   if (process_.state() != QProcess::NotRunning) {
@@ -22,7 +24,7 @@ std::filesystem::path DaluservProcess::Executable() {
 }
 
 bool DaluservProcess::Start(std::int64_t timeoutMs) {
-  process_.start(QString::fromStdString(Executable().string()), {});
+  process_.start(QString::fromStdString(executable_.string()), {});
   if (!process_.waitForStarted(static_cast<int>(timeoutMs))) return false;
   // Ready once ANNOUNCE answers; the probe closes again without announcing.
   const std::int64_t deadline = rtl::TickNow() + timeoutMs;

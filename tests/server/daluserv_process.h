@@ -12,7 +12,9 @@ namespace dalu::server::test {
 // unless it has ended by then.
 class DaluservProcess {
 public:
-  DaluservProcess();
+  // `executable`: another copy of the program (one without the card library
+  // beside it, say).
+  explicit DaluservProcess(std::filesystem::path executable = Executable());
   ~DaluservProcess();
   DaluservProcess(const DaluservProcess&) = delete;
   DaluservProcess& operator=(const DaluservProcess&) = delete;
@@ -28,6 +30,7 @@ public:
   QProcess& Process() { return process_; }
 
 private:
+  std::filesystem::path executable_;
   QProcess process_;
 };
 

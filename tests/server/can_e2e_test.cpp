@@ -1,0 +1,114 @@
+// The CAN protocol end to end: a client, the real daluserv with its card
+// library on a virtual bus, and simulated controllers as nodes on that bus,
+// held by the test itself.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include "devicelink/device_codes.h"
+#include "devicelink/telegram.h"
+#include "tests/server/daluserv_process.h"
+#include "tests/server/server_client.h"
+#include "tests/sim/can/can_bus.h"
+#include "tests/support/test_env.h"
+
+namespace dalu::server {
+namespace {
+
+using namespace devicelink;
+
+std::uint16_t FreePort() {
+  QTcpServer probe;
+  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  return probe.serverPort();
+}
+
+std::string Bus(std::uint16_t port, const char* channel) {
+  return "tcp://127.0.0.1:" + std::to_string(port) + "/" + channel;
+}
+
+class CanEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const std::uint16_t port = FreePort();
+    // The test's bus end comes first, so the virtual bus lives in this process.
+    bus_ = std::make_unique<sim::CanNodeBus>("virtualcan", Bus(port, "can0"));
+    std::string error;
+    ASSERT_TRUE(bus_->Connect(error)) << error;
+    bus_->AddNode(1, first_);
+    bus_->AddNode(2, second_);
+    dalu::test::WriteFile("CAN_AC2.INI", "[Card]\r\nPlugin=virtualcan\r\nChannel1=" + Bus(port, "can0") +
+                                             "\r\nChannel2=" + Bus(port, "can1") + "\r\n");
+    ASSERT_TRUE(server_.Start());
+    ASSERT_TRUE(client_.Connect());
+    ASSERT_EQ(client_.Command("OpenDevice CAN1"), "00,");
+  }
+
+  // Line 4 of the reply to a request for the node (address 128 + node).
+  std::string Ask(std::uint8_t node, std::uint8_t service, const std::string& arguments = {}) {
+    const std::optional<TelegramLines> reply =
+        client_.Request(BuildRequest(service, static_cast<std::uint8_t>(128 + node), arguments), 20000);
+    return reply ? (*reply)[kArgumentLine] : "no reply";
+  }
+
+  sim::ControllerModel first_;
+  sim::ControllerModel second_;
+  std::unique_ptr<sim::CanNodeBus> bus_;
+  test::DaluservProcess server_;
+  test::ServerClient client_{"CANCLIENT"};
+};
+
+TEST_F(CanEndToEnd, ReadsAndWritesWordsOfTwoNodes) {
+  first_.PokeWord(0x200680, 0x1A2B);
+  EXPECT_EQ(Ask(1, svcReadValue, "200680"), "00,1A2B");
+  EXPECT_EQ(Ask(2, svcWriteValue, "1000,BEEF"), "00");
+  EXPECT_EQ(second_.ReadWord(0x1000), 0xBEEF);
+  EXPECT_EQ(first_.ReadWord(0x1000), 0);
+  EXPECT_EQ(Ask(2, svcGetDeviceName), "00,CAN1:2");
+  EXPECT_EQ(Ask(63, svcGetDeviceName), "00,CAN1:63") << "named whether or not on the bus";
+  EXPECT_EQ(Ask(3, svcReadValue, "1000"), "32") << "no node 3 on the bus";
+  const std::optional<TelegramLines> beyond = client_.Request(BuildRequest(svcGetDeviceName, 192, ""), 20000);
+  ASSERT_TRUE(beyond.has_value());
+  EXPECT_EQ((*beyond)[kArgumentLine].substr(0, 2), "73");
+}
+
+TEST_F(CanEndToEnd, EraseWaitsForTheEndOfErasing) {
+  first_.PokeWord(0x84000, 0x1234);
+  EXPECT_EQ(Ask(1, svcEraseSector, "84000"), "00");
+  EXPECT_EQ(first_.ReadWord(0x84000), 0xFFFF);
+  bus_->Node(1).Faults().badStatus = 1;
+  EXPECT_EQ(Ask(1, svcEraseSector, "84000"), "10");
+}
+
+TEST_F(CanEndToEnd, StreamDownloadIntoFlash) {
+  EXPECT_EQ(Ask(1, svcBeginStream, "F1"), "00");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(Ask(1, svcPutStreamWord, HexArguments({0x84000 + 2 * i, 0x100 + i})), "00");
+  }
+  EXPECT_EQ(Ask(1, svcEndStream), "00");
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(first_.ReadWord(0x84000 + 2 * i), 0x100 + i) << i;
+  EXPECT_EQ(Ask(1, svcEndStream), "33");
+}
+
+TEST(CanWithoutLibrary, OpeningAnswers90AndIsTriedAgain) {
+  // A copy of the server with no card library beside it (yet).
+  const std::filesystem::path dir = dalu::test::TestRoot() / "nolibrary";
+  std::filesystem::create_directory(dir);
+  const std::filesystem::path program = test::DaluservProcess::Executable();
+  std::filesystem::copy_file(program, dir / "daluserv");
+  const std::uint16_t port = FreePort();
+  dalu::test::WriteFile("CAN_AC2.INI", "[Card]\nPlugin=virtualcan\nChannel1=" + Bus(port, "can0") +
+                                           "\nChannel2=" + Bus(port, "can1") + "\n");
+  test::DaluservProcess server(dir / "daluserv");
+  test::ServerClient client("NOCANCLIENT");
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(client.Connect());
+  EXPECT_EQ(client.Command("OpenDevice CAN1"), "90");
+  EXPECT_EQ(client.Command("OpenDevice CAN1"), "90");
+  EXPECT_EQ(client.Command("OpenDevice CAN3"), "A1");
+  std::filesystem::copy_file(program.parent_path() / "libcan_ac2.so", dir / "libcan_ac2.so");
+  EXPECT_EQ(client.Command("OpenDevice CAN1"), "00,") << "the card is tried again";
+}
+
+}  // namespace
+}  // namespace dalu::server
