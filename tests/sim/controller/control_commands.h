@@ -8,7 +8,9 @@ namespace dalu::sim {
 
 // The control language of dalusim, one command a line, for the controller
 // that the command names by its port; the answer is one line, "ok ..." or
-// "error <why>". Numbers are hexadecimal.
+// "error <why>". Addresses, words and the read count are hexadecimal;
+// sectors, fault counts and delays decimal. tests/sim/controller/README.md
+// tells the whole interface.
 //
 //   read ADDR [COUNT]        ok W1 W2 ...     (words at ADDR, ADDR+2, ...)
 //   write ADDR WORD...       ok               (stored directly, flash too)
