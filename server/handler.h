@@ -52,7 +52,7 @@ public:
   bool HasWork() const { return state_ != State::Serving || !replies_.empty(); }
   // A request of this client is being carried out (the handler must not be
   // freed under it).
-  bool InRequest() const { return requestsRunning_ > 0; }
+  bool InRequest() const { return inRequest_; }
   const std::string& OwnTopic() const { return ownTopic_.Topic(); }
 
 private:
@@ -79,7 +79,9 @@ private:
   dde::ServerConversation ownTopic_;
   bool serverOpen_ = false;
   bool clientOpen_ = false;
-  int requestsRunning_ = 0;
+  // The DDE layer hands a conversation its executes one at a time, so a
+  // handler's requests never nest.
+  bool inRequest_ = false;
 };
 
 }  // namespace dalu::server
