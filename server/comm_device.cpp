@@ -56,6 +56,7 @@ TCommDevice::TCommDevice(std::uint8_t port) : portNumber_(port) {
 void TCommDevice::SetTrace(TTraceSink sink) { port_.SetTrace(std::move(sink)); }
 
 bool TCommDevice::WaitForBytes(std::size_t count, std::int64_t deadline) {
+  if (port_.BytesWaiting() >= count) return true;
   port_.WatchLine(true);
   const bool arrived = forms::PumpUntil([&] { return port_.BytesWaiting() >= count; }, deadline);
   port_.WatchLine(false);
