@@ -71,21 +71,26 @@ PtyLink::~PtyLink() {
 }
 
 void PtyLink::WritePaced() {
-  // The kernel's default timer slack (50 us) would make every byte late.
+  // The kernel's default timer slack (50 us) would make every byte late, and
+  // a sleeping thread wakes late by some tens of microseconds more: it sleeps
+  // until just before the due time and spins the rest.
   prctl(PR_SET_TIMERSLACK, 1UL);
+  constexpr auto kSpin = std::chrono::microseconds(100);
   std::unique_lock<std::mutex> lock(pacedLock_);
   for (;;) {
     pacedWake_.wait(lock, [this] { return stopping_ || !pacedBytes_.empty(); });
     if (stopping_) return;
     const Clock::time_point due = pacedBytes_.front().due;
-    if (Clock::now() < due) {
-      // Woken early by new bytes (which come after these) or at the due time.
-      pacedWake_.wait_until(lock, due, [this] { return stopping_; });
+    if (Clock::now() < due - kSpin) {
+      // Woken early by new bytes (which come after these) or just before the due time.
+      pacedWake_.wait_until(lock, due - kSpin, [this] { return stopping_; });
       continue;
     }
     const std::uint8_t byte = pacedBytes_.front().byte;
     pacedBytes_.pop_front();
     lock.unlock();
+    while (Clock::now() < due) {
+    }
     WriteMaster(std::span(&byte, 1));
     lock.lock();
   }
