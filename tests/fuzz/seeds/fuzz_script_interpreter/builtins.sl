@@ -1,0 +1,1 @@
+/f { dup 0 gt { 1 sub f } if } def 5 f [ 1 2 3 ] { } forall < /b 2 /a 1 > { } forall 1 1 3 { } for 2 { 'x' } repeat { 1 exit } loop 'ab' 'cd' add 3 cvs 'q' cvn cvx /q 7 def exec 1 2 lt { 1 } { 2 } ifelse /d 1 dict def d begin /v 1 def currentdict end d /v known d /v undef [ 10 20 ] 1 get
