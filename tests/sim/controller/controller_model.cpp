@@ -103,6 +103,8 @@ FlashOutcome ControllerModel::ProgramWord(std::uint32_t address, std::uint16_t v
 }
 
 FlashOutcome ControllerModel::EraseSector(std::uint32_t address) {
+  address &= kAddressMask;
+  if (address < FlashEnd() - kFlashBase) address += kFlashBase;  // an offset in the chip
   const int sector = SectorOf(address);
   if (sector < 0) return FlashOutcome::BadAddress;
   if (protected_[sector]) return FlashOutcome::Protected;

@@ -50,7 +50,10 @@ public:
   // NOR programming: only an erased word ($FFFF) can be programmed, else
   // NotEmpty; an odd or non-flash address is BadAddress.
   FlashOutcome ProgramWord(std::uint32_t address, std::uint16_t value);
-  // Erases the sector that holds the address (every word becomes $FFFF).
+  // Erases the sector that holds the address (every word becomes $FFFF). An
+  // address below the chip's size is an offset in the chip: the
+  // configuration program's eraser sends the start of a sector from its
+  // chip table (0, $4000, ...), an image's addresses taken modulo the chip.
   FlashOutcome EraseSector(std::uint32_t address);
 
   // The user program: stopped at power-on and after a reset.

@@ -60,6 +60,9 @@ TEST(ControllerModel, FlashProgrammingAndErasing) {
   EXPECT_EQ(model.EraseSector(0x85FFE), FlashOutcome::Ok);  // any address of sector 1
   EXPECT_EQ(model.ReadWord(0x84000), 0xFFFF);
   EXPECT_EQ(model.EraseSector(0x200000), FlashOutcome::BadAddress);
+  model.PokeWord(0x88000, 0x0001);
+  EXPECT_EQ(model.EraseSector(0x8000), FlashOutcome::Ok);  // sector 3 by its offset in the chip
+  EXPECT_EQ(model.ReadWord(0x88000), 0xFFFF);
 }
 
 TEST(ControllerModel, ProtectionAndInjectedTimeouts) {
