@@ -118,6 +118,7 @@ TEST_F(SerialEndToEnd, ThreeBadBlockSumsAreResentThenTheFourthAnswers20AndResync
   // The stream is closed and the line usable again.
   EXPECT_EQ(Ask(svcEndStream), "33");
   EXPECT_EQ(Ask(svcReadValue, "84000"), "00,1");
+  EXPECT_EQ(sim_.Serial().Seen().lastURun, 255);  // ended by the read's ":"
 }
 
 TEST_F(SerialEndToEnd, StreamStatesAndBlockStatuses) {
