@@ -23,7 +23,7 @@ namespace dalu::sim {
 //                                              block-length (N, or "default"))
 //   paced on|off             ok
 //   status                   ok stopped=B start=ADDR resets=N stream=B
-//   seen                     ok frames=N handshakesU=N blocks=N resends=N finals=N resyncs=N
+//   seen                     ok frames=N handshakesU=N blocks=N resends=N finals=N resyncs=N lastURun=N
 std::string RunControlCommand(SimulatedController& controller, const std::string& command);
 
 }  // namespace dalu::sim

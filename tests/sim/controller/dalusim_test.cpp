@@ -70,7 +70,7 @@ TEST(Dalusim, ServesControllersWritesTheMapAndTakesCommands) {
   EXPECT_EQ(line.Read(1), std::vector<std::uint8_t>{0x10});
   line.Write({'!'});
   EXPECT_EQ(line.Read(3), (std::vector<std::uint8_t>{0x1A, 0x2B, 0x45}));
-  EXPECT_EQ(sim.Control("COM3 seen"), "ok frames=2 handshakesU=1 blocks=0 resends=0 finals=0 resyncs=0");
+  EXPECT_EQ(sim.Control("COM3 seen"), "ok frames=2 handshakesU=1 blocks=0 resends=0 finals=0 resyncs=0 lastURun=1");
 }
 
 TEST(Dalusim, LoadsAFixtureAndRefusesBadOptions) {
