@@ -10,24 +10,6 @@
 
 namespace dalu::bench {
 
-BenchEnvironment::BenchEnvironment() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dalu-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a bench directory");
-  root_ = pattern;
-  std::filesystem::create_directory(root_ / "program");
-  std::filesystem::create_directory(root_ / "dde");
-  std::filesystem::permissions(root_ / "dde", std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace);
-  setenv("DALU_PROGRAM_DIR", (root_ / "program").c_str(), 1);
-  setenv("DALU_DDE_DIR", (root_ / "dde").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-}
-
-BenchEnvironment::~BenchEnvironment() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
-
 double ProcessCpuSeconds(long long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());

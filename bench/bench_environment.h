@@ -1,22 +1,14 @@
 #pragma once
 
-#include <filesystem>
+#include "tests/support/test_env.h"
 
 namespace dalu::bench {
 
 // A temporary program directory and DDE directory for one benchmark run, as
 // the tests have (DALU_PROGRAM_DIR, DALU_DDE_DIR); removed at the end.
-class BenchEnvironment {
+class BenchEnvironment : public test::TestEnvironment {
 public:
-  BenchEnvironment();
-  ~BenchEnvironment();
-  BenchEnvironment(const BenchEnvironment&) = delete;
-  BenchEnvironment& operator=(const BenchEnvironment&) = delete;
-
-  std::filesystem::path ProgramDir() const { return root_ / "program"; }
-
-private:
-  std::filesystem::path root_;
+  BenchEnvironment() : TestEnvironment("dalu-bench") {}
 };
 
 // Processor time (user + system) that a process has used so far, in seconds.

@@ -6,6 +6,7 @@
 #include "devicelink/device_codes.h"
 #include "platform/forms/message_pump.h"
 #include "platform/rtl/tick_source.h"
+#include "server/flag_guard.h"
 
 namespace dalu::server {
 
@@ -19,19 +20,6 @@ constexpr std::uint8_t kResync = 'U';
 constexpr std::uint8_t kResend = 'D';
 constexpr std::uint8_t kEndRun = 0x99;
 constexpr std::uint16_t kMaxBlockLength = 255;
-
-// Raises a flag for a scope.
-class FlagGuard {
-public:
-  explicit FlagGuard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = was_; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-  bool& flag_;
-  bool was_;
-};
 
 std::uint8_t Sum(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0u));
@@ -68,6 +56,7 @@ TCommDevice::TCommDevice(std::uint8_t port) : portNumber_(port) {
 void TCommDevice::SetTrace(TTraceSink sink) { port_.SetTrace(std::move(sink)); }
 
 bool TCommDevice::WaitForBytes(std::size_t count, std::int64_t deadline) {
+  if (port_.BytesWaiting() >= count) return true;
   port_.WatchLine(true);
   const bool arrived = forms::PumpUntil([&] { return port_.BytesWaiting() >= count; }, deadline);
   port_.WatchLine(false);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "platform/forms/exception_barrier.h"
+#include "server/flag_guard.h"
 
 namespace dalu::server {
 
@@ -40,11 +41,7 @@ void TDaluServer::TraceOff() {
 
 void TDaluServer::AppIdle() {
   if (!inStep_) {
-    inStep_ = true;
-    struct Leave {
-      bool& flag;
-      ~Leave() { flag = false; }
-    } leave{inStep_};
+    FlagGuard step(inStep_);
     switch (idleState_) {
       case 0:
         if (view_) {

@@ -26,8 +26,8 @@ public:
 // (the manager is freed and the application asked to quit).
 //
 // The idle pass runs from a timer: at zero interval while the manager has
-// work (a handler announced, connecting or closed, or replies waiting) and
-// at a slow tick otherwise, so that an idle server sleeps in the kernel.
+// work (a handler announced or closed, or replies waiting) and at a slow
+// tick otherwise, so that an idle server sleeps in the kernel.
 // Requests themselves run inside the DDE callbacks and wait for nothing.
 class TDaluServer : public QObject {
 public:

@@ -1,5 +1,7 @@
 #include "server/handler.h"
 
+#include "server/flag_guard.h"
+
 namespace dalu::server {
 
 using namespace devicelink;
@@ -90,11 +92,7 @@ void TDaluHandler::RequestMacro(const std::string& text) {
   TelegramLines telegram = SplitTransportText(text);
   if (telegram.size() < 3) return;
   SetHandlerNumber(telegram, number_);
-  ++requestsRunning_;
-  struct Leave {
-    int& running;
-    ~Leave() { --running; }
-  } leave{requestsRunning_};
+  FlagGuard running(inRequest_);
   request_(std::move(telegram));
 }
 

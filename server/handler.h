@@ -48,11 +48,16 @@ public:
   int Number() const { return number_; }
   State CurrentState() const { return state_; }
   std::size_t RepliesWaiting() const { return replies_.size(); }
-  // Something for the pump to do: a state other than serving, or replies.
-  bool HasWork() const { return state_ != State::Serving || !replies_.empty(); }
+  // Something for the pump to do at once: a handler just announced or
+  // closed, or replies to deliver. A handler waiting for its client to open
+  // SRVPORT<n> leaves that state by the open event; its 20000 ms deadline
+  // is met by the pump's slow tick.
+  bool HasWork() const {
+    return state_ == State::Announced || state_ == State::Closed || !replies_.empty();
+  }
   // A request of this client is being carried out (the handler must not be
   // freed under it).
-  bool InRequest() const { return requestsRunning_ > 0; }
+  bool InRequest() const { return inRequest_; }
   const std::string& OwnTopic() const { return ownTopic_.Topic(); }
 
 private:
@@ -79,7 +84,9 @@ private:
   dde::ServerConversation ownTopic_;
   bool serverOpen_ = false;
   bool clientOpen_ = false;
-  int requestsRunning_ = 0;
+  // The DDE layer hands a conversation its executes one at a time, so a
+  // handler's requests never nest.
+  bool inRequest_ = false;
 };
 
 }  // namespace dalu::server

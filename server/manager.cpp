@@ -5,6 +5,7 @@
 #include "devicelink/device_codes.h"
 #include "platform/rtl/exception.h"
 #include "server/dispatch.h"
+#include "server/flag_guard.h"
 #include "server/stream_owner.h"
 
 namespace dalu::server {
@@ -29,7 +30,6 @@ TDaluManager::TDaluManager(DeviceOpener openCom, DeviceOpener openCan)
   interpreter_.OnReport = [this](const std::string& line) { startupReport_.push_back(line); };
   table_.Install(0, 0, &interpreter_);
   interpreter_.RunStartupScript();
-  interpreter_.OnReport = [this](const std::string& line) { Trace(line); };
 }
 
 // The members go in reverse order: the handlers (closing their
@@ -62,11 +62,7 @@ void TDaluManager::AnnounceMacro(const std::string& text) {
 
 void TDaluManager::ServeNextHandler() {
   if (pumping_) return;
-  pumping_ = true;
-  struct Leave {
-    bool& flag;
-    ~Leave() { flag = false; }
-  } leave{pumping_};
+  FlagGuard pumping(pumping_);
   if (pumpIndex_ >= handlers_.size()) {
     pumpIndex_ = 0;
     return;

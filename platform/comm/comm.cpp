@@ -12,8 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/profile/ini_file.h"
-#include "platform/rtl/program_dir.h"
+#include "platform/profile/com_ports.h"
 
 namespace dalu::comm {
 namespace {
@@ -118,7 +117,7 @@ int OpenComm(const std::string& name, std::uint16_t, std::uint16_t) {
   if (!number) return IE_BADID;
   const int id = *number - 1;
   if (ports[id].fd >= 0) return IE_OPEN;
-  const int fd = open(CommDevicePath(*number).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(profile::ComPortPath(*number).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return IE_HARDWARE;
   // TIOCEXCL keeps other users off the line; the lock also keeps off other
   // programs of the same (root) user, which TIOCEXCL lets through.
@@ -216,14 +215,6 @@ int CloseComm(int id) {
   close(port->fd);
   *port = OpenPort{};
   return 0;
-}
-
-std::string CommDevicePath(int portNumber) {
-  const std::string name = "COM" + std::to_string(portNumber);
-  const profile::IniFile map(rtl::ProgramFile("COMPORTS.INI"));
-  const std::string mapped = map.ReadString("Ports", name, "");
-  if (!mapped.empty()) return mapped;
-  return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 
 int CommHandle(int id) {

@@ -74,8 +74,6 @@ int FlushComm(int id, int queue);
 // Closes the port: 0, or IE_NOPEN.
 int CloseComm(int id);
 
-// The device path of COM`portNumber`.
-std::string CommDevicePath(int portNumber);
 
 // The file descriptor of an open port (-1 for none), for an event loop to
 // wake when bytes arrive; reading and writing go through the functions above.

@@ -15,9 +15,9 @@ enum class ExecuteAnswer { Ack, Busy, Nack };
 
 // A client conversation with one topic of one service (connect mode manual:
 // nothing happens until OpenLink). The close event runs when the link ends,
-// whichever side ends it: at once for CloseLink (and SetLink or the
-// destructor do not fire it), from the event loop when the server closes or
-// its process dies.
+// whichever side ends it: at once for CloseLink and SetLink (the destructor
+// fires none), from the event loop when the server closes or its process
+// dies.
 class ClientConversation {
 public:
   using LinkEvent = std::function<void()>;
@@ -40,11 +40,12 @@ public:
   void SetProgramToStart(std::string_view program);
   const std::string& ProgramToStart() const;
 
-  // Connects and waits (pumping the event loop) for the server's answer:
-  // true when the service offers the topic. When no service answers and a
-  // program is named, starts it detached and retries for up to 5000 ms. The
-  // open event runs before OpenLink answers true. An open link answers true
-  // at once.
+  // Connects and waits (pumping the event loop, up to 5000 ms) for the
+  // server's answer: true when the service offers the topic. When no service
+  // answers and a program is named, starts it detached and retries for up to
+  // 5000 ms. Both waits run in real time, also under a virtual tick source.
+  // The open event runs before OpenLink answers true. An open link answers
+  // true at once.
   bool OpenLink();
   // Closes the link; the close event runs at once when it was open.
   void CloseLink();

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/dos/com_ports.h"
+#include "platform/profile/com_ports.h"
 #include "platform/dos/termios_line.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tick_source.h"
@@ -12,7 +12,7 @@
 namespace dalu::dos {
 
 std::unique_ptr<SerialLine> OpenComPortLine(int port, const LineSettings& settings) {
-  const std::string path = ComPortPath(port);
+  const std::string path = profile::ComPortPath(port);
   try {
     return std::make_unique<TermiosLine>(path, settings);
   } catch (const rtl::Exception& error) {

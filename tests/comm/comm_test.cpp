@@ -1,4 +1,5 @@
 #include "platform/comm/comm.h"
+#include "platform/profile/com_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,11 @@ std::vector<std::uint8_t> AllBytes() {
 }
 
 TEST(CommPortMap, DefaultsToTtySAndFollowsComportsIni) {
-  EXPECT_EQ(CommDevicePath(1), "/dev/ttyS0");
-  EXPECT_EQ(CommDevicePath(8), "/dev/ttyS7");
+  EXPECT_EQ(profile::ComPortPath(1), "/dev/ttyS0");
+  EXPECT_EQ(profile::ComPortPath(8), "/dev/ttyS7");
   test::WriteFile("ComPorts.Ini", "[ports]\ncom3 = /dev/ttyUSB1\n");
-  EXPECT_EQ(CommDevicePath(3), "/dev/ttyUSB1");
-  EXPECT_EQ(CommDevicePath(2), "/dev/ttyS1");
+  EXPECT_EQ(profile::ComPortPath(3), "/dev/ttyUSB1");
+  EXPECT_EQ(profile::ComPortPath(2), "/dev/ttyS1");
 }
 
 TEST(BuildCommDCB, ReadsModeTexts) {
@@ -104,7 +105,7 @@ TEST(OpenComm, RefusesBadNamesMissingDevicesAndASecondOpen) {
   test::WriteFile("comports.ini", "[Ports]\nCOM2=/nonexistent/tty\n");
   EXPECT_EQ(OpenComm("COM2", 1024, 1024), IE_HARDWARE);
   PseudoTerminal pty;
-  ASSERT_EQ(CommDevicePath(1), pty.slave);
+  ASSERT_EQ(profile::ComPortPath(1), pty.slave);
   OpenedPort port;
   ASSERT_EQ(port.id, 0);
   EXPECT_EQ(OpenComm("COM1", 1024, 1024), IE_OPEN);

@@ -63,7 +63,7 @@ TEST(TwoProcesses, ExecuteIsAcknowledgedWithItsBytesUnchanged) {
 
 TEST(TwoProcesses, OverlappingExecuteIsRefusedUntilTheAcknowledgement) {
   auto peer = PeerService();
-  ASSERT_EQ(peer->Run("answer-delay 300"), "ok answer-delay");
+  ASSERT_EQ(peer->Run("answer-delay 1000"), "ok answer-delay");
   ClientConversation client;
   ASSERT_TRUE(client.SetLink("PEER", "ANNOUNCE"));
   ASSERT_TRUE(client.OpenLink()) << client.LastError();
@@ -145,12 +145,12 @@ TEST(TwoProcesses, ServerCloseReachesTheClientProcess) {
   EXPECT_EQ(peer.Run("execute late"), "error execute refused");
 }
 
-// The program named as the one to start registers its service only after a
-// second; the connect starts it and waits for it.
+// The program named as the one to start registers its service only after
+// 700 ms; the connect starts it and waits for it.
 TEST(TwoProcesses, ConnectStartsAProgramThatRegistersLate) {
   const auto pidFile = test::TestRoot() / "late.pid";
   const std::string script =
-      "pidfile " + pidFile.string() + ";lifetime 30000;sleep 1000;register LATE;topic ANNOUNCE";
+      "pidfile " + pidFile.string() + ";lifetime 30000;sleep 700;register LATE;topic ANNOUNCE";
   setenv("DDE_PEER_SCRIPT", script.c_str(), 1);
   ClientConversation client;
   ASSERT_TRUE(client.SetLink("LATE", "ANNOUNCE"));
@@ -162,7 +162,7 @@ TEST(TwoProcesses, ConnectStartsAProgramThatRegistersLate) {
   const std::string pid = std::filesystem::exists(pidFile) ? test::ReadFile(pidFile) : "";
   if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
   ASSERT_TRUE(opened) << client.LastError();
-  EXPECT_GE(elapsed, 1000);
+  EXPECT_GE(elapsed, 700);
   EXPECT_FALSE(pid.empty());
 }
 

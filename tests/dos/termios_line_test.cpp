@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/dos/com_driver.h"
-#include "platform/dos/com_ports.h"
+#include "platform/profile/com_ports.h"
 #include "platform/rtl/exception.h"
 #include "tests/sim/bootstrap/pty_bootstrap_server.h"
 #include "tests/support/test_env.h"
@@ -47,10 +47,10 @@ TEST(ComPorts, MapFromComportsIniElseTheStandardDevices) {
   test::WriteFile(
       "comports.ini",
       "; test map\n[Other]\nCOM1=/dev/wrong\n[ ports ]\n com2 = /dev/ttyUSB7 \nCOM2=/dev/second\nCOM3=\n");
-  EXPECT_EQ(ComPortPath(1), "/dev/ttyS0");
-  EXPECT_EQ(ComPortPath(2), "/dev/ttyUSB7");
-  EXPECT_EQ(ComPortPath(3), "/dev/ttyS2");
-  EXPECT_EQ(ComPortPath(4), "/dev/ttyS3");
+  EXPECT_EQ(profile::ComPortPath(1), "/dev/ttyS0");
+  EXPECT_EQ(profile::ComPortPath(2), "/dev/ttyUSB7");
+  EXPECT_EQ(profile::ComPortPath(3), "/dev/ttyS2");
+  EXPECT_EQ(profile::ComPortPath(4), "/dev/ttyS3");
 }
 
 TEST(ComPorts, OpeningAnAbsentDeviceNamesPortDeviceAndReason) {

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include "devicelink/device_codes.h"
 #include "platform/rtl/tick_source.h"
+#include "tests/server/shifted_tick_source.h"
 #include "tests/sim/controller/simulated_controller.h"
 #include "tests/support/test_env.h"
 
@@ -16,22 +15,7 @@ namespace {
 
 using namespace devicelink;
 
-// Real time moved on by a test, for waits of many seconds whose other end
-// answers in real time.
-class ShiftedTickSource : public rtl::TickSource {
-public:
-  std::int64_t NowMs() override { return steady_.NowMs() + shift_; }
-  bool SkipIdleTime(std::int64_t) override { return false; }
-  void Shift(std::int64_t ms) { shift_ += ms; }
-  // Moves the time on from inside a wait that starts now.
-  void ShiftSoon(std::int64_t ms) {
-    QTimer::singleShot(50, [this, ms] { Shift(ms); });
-  }
-
-private:
-  rtl::TickSource& steady_ = rtl::Ticks();
-  std::int64_t shift_ = 0;
-};
+using test::ShiftedTickSource;
 
 class CommDeviceTest : public ::testing::Test {
 protected:

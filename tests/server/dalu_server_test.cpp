@@ -8,6 +8,7 @@
 #include "platform/forms/message_pump.h"
 #include "server/main_window.h"
 #include "tests/server/recording_device.h"
+#include "tests/server/shifted_tick_source.h"
 #include "tests/server/server_client.h"
 #include "tests/support/test_env.h"
 
@@ -58,6 +59,24 @@ TEST(TDaluServer, EndsAfterItsLastClientHasGone) {
   ASSERT_TRUE(forms::PumpFor([&] { return fixture.quit; }, 10000));
   EXPECT_EQ(fixture.server.IdleState(), 2);
   EXPECT_EQ(fixture.server.Manager(), nullptr);
+}
+
+// Waiting for the client to open its private topic is no work for the fast
+// timer: the open event ends the wait, and the slow tick meets the deadline.
+TEST(TDaluServer, AClientThatNeverOpensItsTopicIsDroppedAfterTwentySeconds) {
+  test::ShiftedTickSource clock;
+  rtl::ScopedTickSource installed(clock);
+  ServerFixture fixture;
+  test::ServerClient client("CLIENTA");
+  ASSERT_TRUE(client.Announce());
+  ASSERT_TRUE(forms::PumpFor([&] { return !client.PrivateTopic().empty(); }, 10000));
+  forms::PumpFor([] { return false; }, 100);
+  const TDaluHandler* handler = fixture.server.Manager()->FindHandler(1);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->CurrentState(), TDaluHandler::State::Connecting);
+  EXPECT_FALSE(fixture.server.FastTimer());
+  clock.Shift(TDaluHandler::kConnectTimeoutMs + 1);
+  ASSERT_TRUE(forms::PumpFor([&] { return fixture.quit; }, 10000));
 }
 
 TEST(TDaluServer, ShowServerInTheStartupScriptDoesNothingButAClientsCommandShows) {

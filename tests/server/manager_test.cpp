@@ -175,7 +175,7 @@ TEST_F(ManagerTest, ShortAndMalformedTelegramsNeverEscapeTheCallback) {
   const auto fourLines = client.Request({"11", "00", "", ""});
   ASSERT_TRUE(fourLines);
   EXPECT_EQ((*fourLines)[kArgumentLine], "21");
-  EXPECT_EQ(client.Replies().size(), 2u);
+  EXPECT_TRUE(client.Replies().empty());  // nothing came for the short one
 }
 
 TEST_F(ManagerTest, ClientKilledMidConversationLosesItsHandler) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/program_dir.h"
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
+#include "tests/sim/controller/dalusim_process.h"
 #include "tests/sim/controller/simulated_controller.h"
 #include "tests/support/test_env.h"
 
@@ -117,6 +118,7 @@ TEST_F(SerialEndToEnd, ThreeBadBlockSumsAreResentThenTheFourthAnswers20AndResync
   // The stream is closed and the line usable again.
   EXPECT_EQ(Ask(svcEndStream), "33");
   EXPECT_EQ(Ask(svcReadValue, "84000"), "00,1");
+  EXPECT_EQ(sim_.Serial().Seen().lastURun, 255);  // ended by the read's ":"
 }
 
 TEST_F(SerialEndToEnd, StreamStatesAndBlockStatuses) {
@@ -161,6 +163,48 @@ TEST_F(SerialEndToEnd, APortThatCannotBeOpenedAnswers90) {
   const auto missing = client_.Request(BuildRequest(svcReadValue, 2, "0"));
   ASSERT_TRUE(missing);
   EXPECT_EQ((*missing)[kArgumentLine], "73");
+}
+
+// The whole road with dalusim as its own process: COMPORTS.INI written by
+// dalusim, the port opened by a client's command, words read and written, a
+// sector erased, 4 KiB streamed into the flash and read back.
+TEST(DalusimEndToEnd, FourKilobytesDownloadedAndReadBack) {
+  sim::DalusimProcess controller;
+  ASSERT_TRUE(controller.Start({"--comports", dalu::test::ProgramDir().string()}));
+  test::DaluservProcess server;
+  ASSERT_TRUE(server.Start());
+  test::ServerClient client("DOWNLOADER");
+  ASSERT_TRUE(client.Connect());
+  auto ask = [&](std::uint8_t service, const std::string& arguments) {
+    const std::optional<TelegramLines> reply = client.Request(BuildRequest(service, 1, arguments), 20000);
+    return reply ? *reply : TelegramLines{};
+  };
+  ASSERT_EQ(client.Command("OpenDevice COM1"), "00,");
+  EXPECT_EQ(ask(svcReadValue, "200686")[kArgumentLine], "00,200");
+  EXPECT_EQ(ask(svcWriteValue, "1000,BEEF")[kArgumentLine], "00");
+  EXPECT_EQ(controller.Control("COM1 read 1000"), "ok BEEF");
+  ASSERT_EQ(controller.Control("COM1 write 84000 1234 5678"), "ok");
+  EXPECT_EQ(ask(svcEraseSector, "84000")[kArgumentLine], "00");
+  EXPECT_EQ(controller.Control("COM1 read 84000 2"), "ok FFFF FFFF");
+
+  constexpr int kWords = 2048;
+  auto word = [](int i) { return static_cast<std::uint16_t>(i * 0x9E37 + 0x1234); };
+  ASSERT_EQ(ask(svcBeginStream, "F1")[kArgumentLine], "00");
+  for (int i = 0; i < kWords; ++i) {
+    ASSERT_EQ(ask(svcPutStreamWord, HexArguments({0x84000 + 2 * i, word(i)}))[kArgumentLine], "00") << i;
+  }
+  ASSERT_EQ(ask(svcEndStream, "")[kArgumentLine], "00");
+
+  const TelegramLines block = ask(svcReadBlock, "84000,1000");
+  ASSERT_EQ(block.size(), 5u + (2 * kWords + 126) / 127);
+  EXPECT_EQ(block[kArgumentLine], "00");
+  std::vector<std::uint8_t> bytes(2 * kWords);
+  ReadBlockData(block, bytes);
+  for (int i = 0; i < kWords; ++i) {
+    ASSERT_EQ(bytes[2 * i] | bytes[2 * i + 1] << 8, word(i)) << i;
+  }
+  const std::string last = controller.Control("COM1 read " + HexValue(0x84000 + 2 * (kWords - 1)));
+  EXPECT_EQ(last, "ok " + HexValue(word(kWords - 1)));
 }
 
 }  // namespace

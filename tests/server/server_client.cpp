@@ -37,8 +37,10 @@ bool ServerClient::Send(TelegramLines request) {
   ++sequence_;
   if (request.size() > kClientTagLine) StampClientTag(request, 1, sequence_);
   const std::string text = TransportText(request);
-  bool sent = false;
-  forms::PumpFor([&] { return sent = serverLink_.ExecuteMacro(text, true); }, 1000);
+  // Retried while the previous execute waits for its answer (which comes
+  // as an event).
+  bool sent = serverLink_.ExecuteMacro(text, true);
+  if (!sent) forms::PumpFor([&] { return sent = serverLink_.ExecuteMacro(text, true); }, 1000);
   return sent;
 }
 
@@ -46,9 +48,10 @@ std::optional<TelegramLines> ServerClient::WaitReply(std::uint16_t sequence, std
   std::optional<TelegramLines> found;
   forms::PumpFor(
       [&] {
-        for (const TelegramLines& reply : replies_) {
-          if (reply.size() > kClientTagLine && reply[kClientTagLine].size() == 6 && SequenceOf(reply) == sequence) {
-            found = reply;
+        for (auto reply = replies_.begin(); reply != replies_.end(); ++reply) {
+          if (reply->size() > kClientTagLine && (*reply)[kClientTagLine].size() == 6 && SequenceOf(*reply) == sequence) {
+            found = std::move(*reply);
+            replies_.erase(reply);
             return true;
           }
         }

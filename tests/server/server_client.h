@@ -37,7 +37,8 @@ public:
   bool Send(TelegramLines request);
   // Sends the request and waits for its reply.
   std::optional<TelegramLines> Request(TelegramLines request, std::int64_t timeoutMs = 10000);
-  // Waits for the reply to the request sent with that sequence number.
+  // Waits for the reply to the request sent with that sequence number and
+  // takes it out of Replies().
   std::optional<TelegramLines> WaitReply(std::uint16_t sequence, std::int64_t timeoutMs = 10000);
   std::uint16_t LastSequence() const { return sequence_; }
 
@@ -48,6 +49,7 @@ public:
   void Close();
   bool ServerLinkOpen() const { return serverLink_.IsOpen(); }
   bool ReplyChannelOpen() const { return replyChannel_.HasConversation(); }
+  // Replies that no wait has taken yet.
   const std::vector<TelegramLines>& Replies() const { return replies_; }
 
 private:

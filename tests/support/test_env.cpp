@@ -17,8 +17,8 @@ std::filesystem::path FromEnv(const char* name, const std::filesystem::path& fal
 
 }  // namespace
 
-TestEnvironment::TestEnvironment() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dalu-test-XXXXXX").string();
+TestEnvironment::TestEnvironment(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create test directory");
   root_ = pattern;
   std::filesystem::create_directory(root_ / "program");

@@ -10,12 +10,14 @@ namespace dalu::test {
 // inside it, so tests run in parallel without meeting each other.
 class TestEnvironment {
 public:
-  TestEnvironment();
+  // `prefix` names the temporary directory ("dalu-test", "dalu-bench").
+  explicit TestEnvironment(const std::string& prefix = "dalu-test");
   ~TestEnvironment();
   TestEnvironment(const TestEnvironment&) = delete;
   TestEnvironment& operator=(const TestEnvironment&) = delete;
 
   const std::filesystem::path& Root() const { return root_; }
+  std::filesystem::path ProgramDir() const { return root_ / "program"; }
 
 private:
   std::filesystem::path root_;

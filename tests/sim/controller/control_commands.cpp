@@ -83,7 +83,8 @@ std::string Run(SimulatedController& controller, std::istringstream& words) {
     const SerialController::Counters& seen = controller.Serial().Seen();
     return "ok frames=" + std::to_string(seen.frames) + " handshakesU=" + std::to_string(seen.handshakesU) +
            " blocks=" + std::to_string(seen.blocks) + " resends=" + std::to_string(seen.resends) +
-           " finals=" + std::to_string(seen.finals) + " resyncs=" + std::to_string(seen.resyncs);
+           " finals=" + std::to_string(seen.finals) + " resyncs=" + std::to_string(seen.resyncs) +
+           " lastURun=" + std::to_string(seen.lastURun);
   }
   return "error unknown command " + verb;
 }

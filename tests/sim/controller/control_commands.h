@@ -8,7 +8,9 @@ namespace dalu::sim {
 
 // The control language of dalusim, one command a line, for the controller
 // that the command names by its port; the answer is one line, "ok ..." or
-// "error <why>". Numbers are hexadecimal.
+// "error <why>". Addresses, words and the read count are hexadecimal;
+// sectors, fault counts and delays decimal. tests/sim/controller/README.md
+// tells the whole interface.
 //
 //   read ADDR [COUNT]        ok W1 W2 ...     (words at ADDR, ADDR+2, ...)
 //   write ADDR WORD...       ok               (stored directly, flash too)
@@ -21,7 +23,7 @@ namespace dalu::sim {
 //                                              block-length (N, or "default"))
 //   paced on|off             ok
 //   status                   ok stopped=B start=ADDR resets=N stream=B
-//   seen                     ok frames=N handshakesU=N blocks=N resends=N finals=N resyncs=N
+//   seen                     ok frames=N handshakesU=N blocks=N resends=N finals=N resyncs=N lastURun=N
 std::string RunControlCommand(SimulatedController& controller, const std::string& command);
 
 }  // namespace dalu::sim

@@ -1,11 +1,12 @@
 // dalusim: simulated drive controllers on pseudo-terminals.
 //
 //   dalusim [--controllers N] [--first-port K] [--chip 100|200] [--paced]
-//           [--load FILE] [--comports DIR]
+//           [--load FILE] [--comports DIR] [--can INTERFACE [--can-plugin NAME]]
 //
 // Serves N controllers (default 1) as COMK, COMK+1, ... (K default 1): prints
 // "COMn /dev/pts/M" for each, writes DIR/COMPORTS.INI mapping them when asked,
-// then "ready". Commands on standard input, one a line: "COMn <command>"
+// then "ready". With --can the same controllers are also nodes 1, 2, ... on
+// that CAN bus (Qt SerialBus plugin NAME, default virtualcan). Commands on standard input, one a line: "COMn <command>"
 // (see control_commands.h) answered with one line, or "quit". Runs until it
 // is stopped or told to quit.
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "platform/profile/ini_file.h"
 #include "platform/rtl/program_dir.h"
+#include "tests/sim/can/can_bus.h"
 #include "tests/sim/controller/control_commands.h"
 
 namespace {
@@ -32,6 +34,8 @@ struct Options {
   bool paced = false;
   std::string load;
   std::string comportsDir;
+  std::string canInterface;
+  std::string canPlugin = "virtualcan";
 };
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -47,6 +51,8 @@ bool Parse(int argc, char** argv, Options& options) {
       options.chip = chip == "100" ? dalu::sim::FlashChip::AM29F100B : dalu::sim::FlashChip::AM29F200B;
     } else if (arg == "--load" && hasValue) options.load = argv[++i];
     else if (arg == "--comports" && hasValue) options.comportsDir = argv[++i];
+    else if (arg == "--can" && hasValue) options.canInterface = argv[++i];
+    else if (arg == "--can-plugin" && hasValue) options.canPlugin = argv[++i];
     else return false;
   }
   return options.controllers >= 1 && options.firstPort >= 1 && options.firstPort + options.controllers - 1 <= 8;
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
   try {
     if (!Parse(argc, argv, options)) {
       std::cerr << "usage: dalusim [--controllers N] [--first-port K] [--chip 100|200] [--paced] [--load FILE]"
-                   " [--comports DIR]\n";
+                   " [--comports DIR] [--can INTERFACE [--can-plugin NAME]]\n";
       return 2;
     }
   } catch (const std::exception&) {
@@ -82,6 +88,17 @@ int main(int argc, char** argv) {
       }
     }
     controllers.push_back(std::move(controller));
+  }
+  std::unique_ptr<dalu::sim::CanNodeBus> canBus;
+  if (!options.canInterface.empty()) {
+    canBus = std::make_unique<dalu::sim::CanNodeBus>(options.canPlugin, options.canInterface);
+    std::string error;
+    if (!canBus->Connect(error)) {
+      std::cerr << "dalusim: " << error << '\n';
+      return 1;
+    }
+    for (int i = 0; i < options.controllers; ++i) canBus->AddNode(i + 1, controllers[i]->Model());
+    std::cout << "CAN " << options.canInterface << '\n';
   }
   std::cout << "ready" << std::endl;
 

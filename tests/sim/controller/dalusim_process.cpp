@@ -16,7 +16,7 @@ std::filesystem::path DalusimProcess::Executable() {
 bool DalusimProcess::Start(const std::vector<std::string>& options, std::int64_t timeoutMs) {
   QStringList arguments;
   for (const std::string& option : options) arguments << QString::fromStdString(option);
-  process_.setProcessChannelMode(QProcess::SeparateChannels);
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.setReadChannel(QProcess::StandardOutput);
   process_.start(QString::fromStdString(Executable().string()), arguments);
   if (!process_.waitForStarted(static_cast<int>(timeoutMs))) return false;
@@ -49,6 +49,8 @@ std::string DalusimProcess::Control(const std::string& line, std::int64_t timeou
 
 void DalusimProcess::Stop() {
   if (process_.state() == QProcess::NotRunning) return;
+  process_.write("quit\n");
+  if (process_.waitForFinished(2000)) return;
   process_.kill();
   process_.waitForFinished(10000);
 }

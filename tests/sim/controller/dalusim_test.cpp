@@ -7,6 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCanBus>
+#include <QCanBusDevice>
+#include <QTcpServer>
+
+#include "platform/forms/message_pump.h"
 #include "tests/support/test_env.h"
 
 namespace dalu::sim {
@@ -70,7 +75,7 @@ TEST(Dalusim, ServesControllersWritesTheMapAndTakesCommands) {
   EXPECT_EQ(line.Read(1), std::vector<std::uint8_t>{0x10});
   line.Write({'!'});
   EXPECT_EQ(line.Read(3), (std::vector<std::uint8_t>{0x1A, 0x2B, 0x45}));
-  EXPECT_EQ(sim.Control("COM3 seen"), "ok frames=2 handshakesU=1 blocks=0 resends=0 finals=0 resyncs=0");
+  EXPECT_EQ(sim.Control("COM3 seen"), "ok frames=2 handshakesU=1 blocks=0 resends=0 finals=0 resyncs=0 lastURun=1");
 }
 
 TEST(Dalusim, LoadsAFixtureAndRefusesBadOptions) {
@@ -81,6 +86,43 @@ TEST(Dalusim, LoadsAFixtureAndRefusesBadOptions) {
   EXPECT_EQ(sim.Control("COM1 read 200686"), "ok 100");
   DalusimProcess bad;
   EXPECT_FALSE(bad.Start({"--controllers", "9"}));
+}
+
+TEST(Dalusim, PutsTheSameControllersOnACanBus) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const QString bus = QString("tcp://127.0.0.1:%1/can0").arg(probe.serverPort());
+  probe.close();
+  // The test's end of the bus comes first, so the virtual bus lives here.
+  QString error;
+  std::unique_ptr<QCanBusDevice> drive(QCanBus::instance()->createDevice("virtualcan", bus, &error));
+  ASSERT_NE(drive, nullptr) << error.toStdString();
+  ASSERT_TRUE(drive->connectDevice());
+  ASSERT_TRUE(forms::PumpFor([&] { return drive->state() == QCanBusDevice::ConnectedState; }, 5000));
+
+  DalusimProcess sim;
+  ASSERT_TRUE(sim.Start({"--controllers", "2", "--can", bus.toStdString()}));
+  EXPECT_EQ(sim.Control("COM2 write 1000 1A2B"), "ok");
+  // Asks again until the answer comes: the bus takes a moment to subscribe
+  // a device that has just connected.
+  const auto read = [&](std::uint32_t node) -> QByteArray {
+    QByteArray reply;
+    for (int attempt = 0; attempt < 25 && reply.isEmpty(); ++attempt) {
+      drive->writeFrame(QCanBusFrame(0x406 + 8 * node, QByteArray("\x10\x00\x10\x00", 4)));
+      forms::PumpFor(
+          [&] {
+            while (drive->framesAvailable() > 0) {
+              const QCanBusFrame frame = drive->readFrame();
+              if (frame.frameId() == 0x606 + 8 * node) reply = frame.payload();
+            }
+            return !reply.isEmpty();
+          },
+          200);
+    }
+    return reply;
+  };
+  EXPECT_EQ(read(2), QByteArray("\x10\x00\x2B\x1A", 4)) << "COM2 is node 2";
+  EXPECT_EQ(read(1), QByteArray("\x10\x00\x00\x00", 4));
 }
 
 }  // namespace

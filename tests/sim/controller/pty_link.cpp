@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,10 +16,15 @@
 namespace dalu::sim {
 namespace {
 
-// A byte whose due time is this close counts as due: the timer has
-// millisecond resolution, so rounding to the nearest millisecond keeps the
-// paced rate right on average.
-constexpr auto kDueSlack = std::chrono::microseconds(500);
+// An incoming byte whose due time is this close is handed on: the timer has
+// millisecond resolution, and handing a byte on early changes nothing, since
+// the answer it causes is timed from its due time.
+constexpr auto kDueSlack = std::chrono::microseconds(1000);
+
+std::chrono::steady_clock::duration ByteTime() {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double, std::milli>(PtyLink::kByteTimeMs));
+}
 
 void MakeRaw(int fd) {
   termios settings{};
@@ -50,11 +56,44 @@ PtyLink::PtyLink(bool paced, QObject* parent) : QObject(parent), paced_(paced) {
   timer_->setSingleShot(true);
   timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, [this] { Run(); });
+  writer_ = std::thread([this] { WritePaced(); });
 }
 
 PtyLink::~PtyLink() {
+  {
+    std::lock_guard<std::mutex> lock(pacedLock_);
+    stopping_ = true;
+  }
+  pacedWake_.notify_all();
+  writer_.join();
   if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
+}
+
+void PtyLink::WritePaced() {
+  // The kernel's default timer slack (50 us) would make every byte late, and
+  // a sleeping thread wakes late by some tens of microseconds more: it sleeps
+  // until just before the due time and spins the rest.
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  constexpr auto kSpin = std::chrono::microseconds(100);
+  std::unique_lock<std::mutex> lock(pacedLock_);
+  for (;;) {
+    pacedWake_.wait(lock, [this] { return stopping_ || !pacedBytes_.empty(); });
+    if (stopping_) return;
+    const Clock::time_point due = pacedBytes_.front().due;
+    if (Clock::now() < due - kSpin) {
+      // Woken early by new bytes (which come after these) or just before the due time.
+      pacedWake_.wait_until(lock, due - kSpin, [this] { return stopping_; });
+      continue;
+    }
+    const std::uint8_t byte = pacedBytes_.front().byte;
+    pacedBytes_.pop_front();
+    lock.unlock();
+    while (Clock::now() < due) {
+    }
+    WriteMaster(std::span(&byte, 1));
+    lock.lock();
+  }
 }
 
 void PtyLink::ReadMaster() {
@@ -68,10 +107,8 @@ void PtyLink::ReadMaster() {
       if (receiver_) receiver_(bytes);
       continue;
     }
-    const auto byteTime = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double, std::milli>(kByteTimeMs));
     for (std::uint8_t byte : bytes) {
-      lastIn_ = std::max(lastIn_, Clock::now()) + (paced_ ? byteTime : Clock::duration::zero());
+      lastIn_ = std::max(lastIn_, Clock::now()) + (paced_ ? ByteTime() : Clock::duration::zero());
       incoming_.push_back({lastIn_, byte});
     }
   }
@@ -87,14 +124,20 @@ void PtyLink::Send(std::vector<std::uint8_t> bytes, int delayMs) {
     WriteMaster(bytes);
     return;
   }
-  const auto byteTime = paced_ ? std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double, std::milli>(kByteTimeMs))
-                               : Clock::duration::zero();
   Clock::time_point start = std::max(notBefore, lastOut_);
-  for (std::uint8_t byte : bytes) {
-    start += byteTime;
-    outgoing_.push_back({start, byte});
+  if (paced_) {
+    {
+      std::lock_guard<std::mutex> lock(pacedLock_);
+      for (std::uint8_t byte : bytes) {
+        start += ByteTime();
+        pacedBytes_.push_back({start, byte});
+      }
+    }
+    lastOut_ = start;
+    pacedWake_.notify_all();
+    return;
   }
+  for (std::uint8_t byte : bytes) outgoing_.push_back({start, byte});
   lastOut_ = start;
   FlushDueOutput();
   Schedule();
@@ -131,7 +174,7 @@ void PtyLink::Schedule() {
   if (!incoming_.empty()) next = std::min(next, incoming_.front().due);
   if (next == Clock::time_point::max()) return;
   const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - Clock::now());
-  timer_->start(static_cast<int>(std::max<std::int64_t>(0, (wait.count() + 500) / 1000)));
+  timer_->start(static_cast<int>(std::max<std::int64_t>(0, wait.count() / 1000)));
 }
 
 void PtyLink::WriteMaster(std::span<const std::uint8_t> bytes) {

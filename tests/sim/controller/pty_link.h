@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <span>
@@ -21,7 +24,10 @@ namespace dalu::sim {
 // pseudo-terminal ignores the line speed, so with pacing on the link itself
 // spaces the bytes at the byte time of 9600 baud (10 bits a byte) in both
 // directions: a byte reaches the other side one byte time after the one
-// before it.
+// before it, and the controller answers one byte time after the byte that
+// made it answer. Paced output is written by a thread of the link at each
+// byte's due time (the event loop's timers are only good to a millisecond,
+// a byte time at 9600 baud).
 class PtyLink : public QObject {
 public:
   using Receiver = std::function<void(std::span<const std::uint8_t> bytes)>;
@@ -53,6 +59,7 @@ private:
   void FlushDueOutput();
   void Schedule();
   void WriteMaster(std::span<const std::uint8_t> bytes);
+  void WritePaced();
 
   bool paced_;
   int master_ = -1;
@@ -66,6 +73,13 @@ private:
   Clock::time_point lastIn_{};
   Clock::time_point lastOut_{};
   std::optional<Clock::time_point> delivering_;  // due time of the bytes being handed on
+
+  // The paced writer: bytes with their due times, written by `writer_`.
+  std::mutex pacedLock_;
+  std::condition_variable pacedWake_;
+  std::deque<TimedByte> pacedBytes_;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace dalu::sim

@@ -54,7 +54,12 @@ void SerialController::Receive(std::span<const std::uint8_t> bytes) {
 }
 
 void SerialController::Take(std::uint8_t byte) {
-  uRun_ = byte == kResync ? uRun_ + 1 : 0;
+  if (byte == kResync) {
+    ++uRun_;
+  } else {
+    if (uRun_ > 0) seen_.lastURun = uRun_;
+    uRun_ = 0;
+  }
   if (uRun_ == kResyncRun) {
     ++seen_.resyncs;
     state_ = State::Idle;

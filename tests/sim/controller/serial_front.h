@@ -66,6 +66,7 @@ public:
     int resends = 0;       // "D" blocks
     int finals = 0;        // $99
     int resyncs = 0;       // runs of "U"
+    int lastURun = 0;      // length of the last run of "U" that has ended
     std::vector<int> blockSizes;  // length byte of every block and resend
   };
   const Counters& Seen() const { return seen_; }

@@ -1,9 +1,9 @@
-#include "platform/dos/com_ports.h"
+#include "platform/profile/com_ports.h"
 
 #include "platform/profile/ini_file.h"
 #include "platform/rtl/program_dir.h"
 
-namespace dalu::dos {
+namespace dalu::profile {
 
 std::string ComPortPath(int port) {
   const std::string name = "COM" + std::to_string(port);
@@ -13,4 +13,4 @@ std::string ComPortPath(int port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-}  // namespace dalu::dos
+}  // namespace dalu::profile
