@@ -14,27 +14,14 @@
 #include "parameters/parameter_factory.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/string_list.h"
+#include "tests/fuzz/parameters_fuzz_support.h"
 
 namespace {
 
 using namespace dalu::parameters;
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-class NoLink : public DeviceLink {
-public:
-  uint32_t ReadValue(uint8_t, uint32_t) override { std::abort(); }
-  void WriteValue(uint8_t, uint32_t, uint32_t) override { std::abort(); }
-  void WriteFlashValue(uint8_t, uint32_t, uint32_t) override { std::abort(); }
-  void StartProgram(uint8_t, uint32_t) override { std::abort(); }
-  void StopProgram(uint8_t) override { std::abort(); }
-  void ResetDevice(uint8_t) override { std::abort(); }
-  void EraseSector(uint8_t, uint32_t) override { std::abort(); }
-  uint8_t GetFlashInfo(uint8_t, dalu::devicelink::TFlashInfo&) override { std::abort(); }
-  void LoadProgramFile(uint8_t, const std::string&, bool) override { std::abort(); }
-};
+using fuzz::Check;
+using fuzz::NoLink;
 
 struct Target {
   Target() {
