@@ -1,5 +1,6 @@
 // Reads the line settings through termios2, whose header clashes with <termios.h>.
 #include "tests/sim/bootstrap/pty_bootstrap_server.h"
+#include "tests/sim/pty/pseudo_terminal.h"
 
 #include <asm/termbits.h>
 #include <fcntl.h>
@@ -44,15 +45,10 @@ int DataBits(tcflag_t cflag) {
 }  // namespace
 
 PtyBootstrapServer::PtyBootstrapServer(BootstrapConfig config) : target_(config) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-    throw std::runtime_error("cannot create a pseudo-terminal");
-  }
-  char name[128];
-  if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("no pseudo-terminal name");
-  slavePath_ = name;
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) throw std::runtime_error("cannot open " + slavePath_);
+  const PseudoTerminal pty = OpenPseudoTerminal();
+  master_ = pty.master;
+  slave_ = pty.slave;
+  slavePath_ = pty.slavePath;
   MakeRaw(slave_);
   int wake[2];
   if (pipe2(wake, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");

@@ -1,4 +1,5 @@
 #include "tests/sim/controller/pty_link.h"
+#include "tests/sim/pty/pseudo_terminal.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -36,17 +37,10 @@ void MakeRaw(int fd) {
 }  // namespace
 
 PtyLink::PtyLink(bool paced, QObject* parent) : QObject(parent), paced_(paced) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-    throw std::runtime_error("cannot create a pseudo-terminal");
-  }
-  char name[128];
-  if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("no pseudo-terminal name");
-  slavePath_ = name;
-  // Holding the slave open keeps the master readable while no program has the
-  // port open.
-  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) throw std::runtime_error("cannot open " + slavePath_);
+  const PseudoTerminal pty = OpenPseudoTerminal();
+  master_ = pty.master;
+  slave_ = pty.slave;
+  slavePath_ = pty.slavePath;
   MakeRaw(slave_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
