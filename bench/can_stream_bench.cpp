@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include <QCoreApplication>
-#include <QTcpServer>
 
 #include "bench/bench_environment.h"
 #include "devicelink/device_codes.h"
@@ -41,19 +40,13 @@ double StreamWordsPerSecond(ServerClient& client, std::uint8_t address, int word
   return words / std::max(seconds, 0.001);
 }
 
-std::uint16_t FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   dalu::bench::BenchEnvironment environment;
   QCoreApplication application(argc, argv);
 
-  const std::string bus = "tcp://127.0.0.1:" + std::to_string(FreePort());
+  const std::string bus = dalu::sim::NewVirtualBus();
   dalu::sim::ControllerModel smallBlockNode;
   dalu::sim::ControllerModel largeBlockNode;
   dalu::sim::CanNodeBus nodes("virtualcan", bus + "/can0");

@@ -4,25 +4,16 @@
 
 #include <QCanBus>
 #include <QCanBusDevice>
-#include <QTcpServer>
 
 #include <cstring>
 #include <memory>
 
 #include "platform/forms/message_pump.h"
+#include "tests/sim/can/can_bus.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-std::uint16_t FreePort() {
-  QTcpServer probe;
-  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  return probe.serverPort();
-}
-
-std::string VirtualInterface(std::uint16_t port, const char* channel) {
-  return "tcp://127.0.0.1:" + std::to_string(port) + "/" + channel;
-}
 
 std::uint32_t GetLE(const std::uint8_t* bytes, int count) {
   std::uint32_t value = 0;
@@ -35,10 +26,10 @@ std::uint32_t GetLE(const std::uint8_t* bytes, int count) {
 class CanCardOnVirtualBus : public testing::Test {
 protected:
   void SetUp() override {
-    port_ = FreePort();
+    bus_ = dalu::sim::NewVirtualBus();
     dalu::test::WriteFile("can_ac2.ini", "[Card]\r\nPlugin=virtualcan\r\nChannel1=" +
-                                             VirtualInterface(port_, "can0") + "\r\nChannel2=" +
-                                             VirtualInterface(port_, "can1") + "\r\n");
+                                             bus_ + "/can0" + "\r\nChannel2=" +
+                                             bus_ + "/can1" + "\r\n");
     for (int i = 0; i < 2; ++i) peers_[i] = Connect(i == 0 ? "can0" : "can1");
   }
   void TearDown() override { CANPC_reset_board(); }
@@ -46,7 +37,7 @@ protected:
   std::unique_ptr<QCanBusDevice> Connect(const char* channel) {
     QString error;
     std::unique_ptr<QCanBusDevice> device(QCanBus::instance()->createDevice(
-        "virtualcan", QString::fromStdString(VirtualInterface(port_, channel)), &error));
+        "virtualcan", QString::fromStdString(bus_ + "/" + channel), &error));
     EXPECT_NE(device, nullptr) << error.toStdString();
     EXPECT_TRUE(device->connectDevice());
     dalu::forms::PumpFor([&] { return device->state() == QCanBusDevice::ConnectedState; }, 5000);
@@ -80,7 +71,7 @@ protected:
     return result;
   }
 
-  std::uint16_t port_ = 0;
+  std::string bus_;
   std::unique_ptr<QCanBusDevice> peers_[2];
 };
 

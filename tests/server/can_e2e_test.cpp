@@ -3,8 +3,6 @@
 // held by the test itself.
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-
 #include "devicelink/device_codes.h"
 #include "devicelink/telegram.h"
 #include "tests/server/daluserv_process.h"
@@ -17,28 +15,18 @@ namespace {
 
 using namespace devicelink;
 
-std::uint16_t FreePort() {
-  QTcpServer probe;
-  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  return probe.serverPort();
-}
-
-std::string Bus(std::uint16_t port, const char* channel) {
-  return "tcp://127.0.0.1:" + std::to_string(port) + "/" + channel;
-}
-
 class CanEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    const std::uint16_t port = FreePort();
+    const std::string bus = sim::NewVirtualBus();
     // The test's bus end comes first, so the virtual bus lives in this process.
-    bus_ = std::make_unique<sim::CanNodeBus>("virtualcan", Bus(port, "can0"));
+    bus_ = std::make_unique<sim::CanNodeBus>("virtualcan", bus + "/can0");
     std::string error;
     ASSERT_TRUE(bus_->Connect(error)) << error;
     bus_->AddNode(1, first_);
     bus_->AddNode(2, second_);
-    dalu::test::WriteFile("CAN_AC2.INI", "[Card]\r\nPlugin=virtualcan\r\nChannel1=" + Bus(port, "can0") +
-                                             "\r\nChannel2=" + Bus(port, "can1") + "\r\n");
+    dalu::test::WriteFile("CAN_AC2.INI", "[Card]\r\nPlugin=virtualcan\r\nChannel1=" + bus + "/can0" +
+                                             "\r\nChannel2=" + bus + "/can1" + "\r\n");
     ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(client_.Connect());
     ASSERT_EQ(client_.Command("OpenDevice CAN1"), "00,");
@@ -96,9 +84,9 @@ TEST(CanWithoutLibrary, OpeningAnswers90AndIsTriedAgain) {
   std::filesystem::create_directory(dir);
   const std::filesystem::path program = test::DaluservProcess::Executable();
   std::filesystem::copy_file(program, dir / "daluserv");
-  const std::uint16_t port = FreePort();
-  dalu::test::WriteFile("CAN_AC2.INI", "[Card]\nPlugin=virtualcan\nChannel1=" + Bus(port, "can0") +
-                                           "\nChannel2=" + Bus(port, "can1") + "\n");
+  const std::string bus = sim::NewVirtualBus();
+  dalu::test::WriteFile("CAN_AC2.INI", "[Card]\nPlugin=virtualcan\nChannel1=" + bus + "/can0" +
+                                           "\nChannel2=" + bus + "/can1" + "\n");
   test::DaluservProcess server(dir / "daluserv");
   test::ServerClient client("NOCANCLIENT");
   ASSERT_TRUE(server.Start());

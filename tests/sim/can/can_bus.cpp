@@ -3,6 +3,7 @@
 #include <QCanBus>
 #include <QCanBusDevice>
 #include <QCanBusFrame>
+#include <QTcpServer>
 #include <QTimer>
 
 #include "platform/forms/message_pump.h"
@@ -14,6 +15,12 @@ constexpr std::uint32_t kRequestBase = 0x406;
 constexpr std::uint32_t kReplyBase = 0x606;
 
 }  // namespace
+
+std::string NewVirtualBus() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return "tcp://127.0.0.1:" + std::to_string(probe.serverPort());
+}
 
 CanNodeBus::CanNodeBus(const std::string& plugin, const std::string& interfaceName)
     : plugin_(plugin), interface_(interfaceName) {}

@@ -12,6 +12,11 @@ class QCanBusDevice;
 
 namespace dalu::sim {
 
+// The address of a virtual bus of one's own, "tcp://127.0.0.1:PORT" on a
+// free port, to which the channel is appended ("/can0", "/can1"). Qt's
+// virtual bus needs the address, not "localhost".
+std::string NewVirtualBus();
+
 // Simulated controllers as nodes on a CAN bus reached through Qt SerialBus
 // (a virtual bus in tests): node n takes requests on $406 + 8n and replies
 // on $606 + 8n.

@@ -9,9 +9,9 @@
 
 #include <QCanBus>
 #include <QCanBusDevice>
-#include <QTcpServer>
 
 #include "platform/forms/message_pump.h"
+#include "tests/sim/can/can_bus.h"
 #include "tests/support/test_env.h"
 
 namespace dalu::sim {
@@ -89,10 +89,7 @@ TEST(Dalusim, LoadsAFixtureAndRefusesBadOptions) {
 }
 
 TEST(Dalusim, PutsTheSameControllersOnACanBus) {
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  const QString bus = QString("tcp://127.0.0.1:%1/can0").arg(probe.serverPort());
-  probe.close();
+  const QString bus = QString::fromStdString(NewVirtualBus() + "/can0");
   // The test's end of the bus comes first, so the virtual bus lives here.
   QString error;
   std::unique_ptr<QCanBusDevice> drive(QCanBus::instance()->createDevice("virtualcan", bus, &error));
