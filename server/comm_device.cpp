@@ -6,9 +6,11 @@
 #include "devicelink/device_codes.h"
 #include "platform/forms/message_pump.h"
 #include "platform/rtl/tick_source.h"
-#include "server/flag_guard.h"
+#include "platform/rtl/flag_guard.h"
 
 namespace dalu::server {
+
+using rtl::FlagGuard;
 
 using namespace devicelink;
 

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 
 #include "platform/forms/exception_barrier.h"
-#include "server/flag_guard.h"
+#include "platform/rtl/flag_guard.h"
 
 namespace dalu::server {
+
+using rtl::FlagGuard;
 
 TDaluServer::TDaluServer(std::unique_ptr<TDaluManager> manager)
     : manager_(std::move(manager)), onQuit_([] { QCoreApplication::quit(); }) {

@@ -1,8 +1,10 @@
 #include "server/handler.h"
 
-#include "server/flag_guard.h"
+#include "platform/rtl/flag_guard.h"
 
 namespace dalu::server {
+
+using rtl::FlagGuard;
 
 using namespace devicelink;
 

@@ -5,10 +5,12 @@
 #include "devicelink/device_codes.h"
 #include "platform/rtl/exception.h"
 #include "server/dispatch.h"
-#include "server/flag_guard.h"
+#include "platform/rtl/flag_guard.h"
 #include "server/stream_owner.h"
 
 namespace dalu::server {
+
+using rtl::FlagGuard;
 
 using namespace devicelink;
 

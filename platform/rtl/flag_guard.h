@@ -1,9 +1,10 @@
 #pragma once
 
-namespace dalu::server {
+namespace dalu::rtl {
 
 // Raises a Boolean for a scope and puts back what it held: the busy and
-// re-entry flags of the server, which a nested call tests instead of a lock.
+// re-entry flags that a nested call tests instead of a lock (one thread,
+// waits that pump events).
 class FlagGuard {
 public:
   explicit FlagGuard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
@@ -16,4 +17,4 @@ private:
   bool was_;
 };
 
-}  // namespace dalu::server
+}  // namespace dalu::rtl
