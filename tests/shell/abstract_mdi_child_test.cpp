@@ -8,6 +8,7 @@
 #include "platform/forms/scripted_prompts.h"
 #include "platform/rtl/exception.h"
 #include "shell/window_registry.h"
+#include "tests/support/screenshot.h"
 
 namespace dalu::shell {
 namespace {
@@ -92,6 +93,8 @@ TEST(AbstractMdiChild, AFailingSetUpReportsClosedAndShowsTheMessage) {
 TEST(AbstractMdiChild, EmptyCallbacksAreNotCalled) {
   QPointer<TStandInForm> window = CreateMdiChild<TStandInForm>(nullptr, {});
   ASSERT_NE(window, nullptr);
+  window->resize(200, 100);
+  EXPECT_TRUE(std::filesystem::exists(test::SaveScreenshot(*window, "stand_in_tool_window")));
   EXPECT_TRUE(window->close());
 }
 
