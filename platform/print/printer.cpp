@@ -1,7 +1,6 @@
 #include "platform/print/printer.h"
 
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "platform/print/qt_printer.h"
@@ -69,7 +68,9 @@ void PrintJob::End() {
 
 Printer& ThePrinter() {
   if (installed != nullptr) return *installed;
-  static const std::unique_ptr<QtPrinter> platform = std::make_unique<QtPrinter>();
+  // Lives as long as the program and is never destroyed: the printer must
+  // not outlive the application object.
+  static QtPrinter* const platform = new QtPrinter;
   return *platform;
 }
 
