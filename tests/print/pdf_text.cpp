@@ -68,7 +68,7 @@ std::string PlainLines(const std::string& page) {
 }  // namespace
 
 std::vector<std::string> PdfPageTexts(const std::filesystem::path& pdf) {
-  const std::filesystem::path directory = pdf.parent_path() / (pdf.stem().string() + "-text");
+  const std::filesystem::path directory = dalu::test::TestRoot() / (pdf.stem().string() + "-text");
   std::filesystem::remove_all(directory);
   std::filesystem::create_directories(directory);
   Run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
