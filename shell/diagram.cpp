@@ -156,13 +156,12 @@ void TDiagram::BeginDrag(QPoint screen) {
 // edge. Where it cannot be put back, the next motion counts from where it
 // stayed.
 void TDiagram::DragTo(QPoint screen) {
-  if (screen == dragPoint_) {
-    lastSeen_ = dragPoint_;
-  } else {
-    const QPoint motion = lastSeen_ - screen;
-    if (!motion.isNull() && OnMove) OnMove(motion.x(), motion.y());
+  const QPoint motion = lastSeen_ - screen;
+  if (!motion.isNull() && OnMove) OnMove(motion.x(), motion.y());
+  lastSeen_ = screen;
+  if (screen != dragPoint_) {
     pointer_->SetPos(dragPoint_);
-    lastSeen_ = pointer_->Pos() == dragPoint_ ? dragPoint_ : screen;
+    if (pointer_->Pos() == dragPoint_) lastSeen_ = dragPoint_;
   }
   ShowPos(0, 0);
 }
