@@ -1,8 +1,14 @@
 #include "tests/shell/chart_fixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QFont>
+#include <QLabel>
 
 #include "shell/diagram.h"
+#include "tests/support/test_env.h"
 
 namespace dalu::shell::test {
 
@@ -53,5 +59,51 @@ int CountInside(const QImage& image, const TGraphControl& chart, std::uint32_t c
 }
 
 QRgb Rgb(std::uint32_t bgr) { return ColorOf(bgr).rgb(); }
+
+namespace {
+
+constexpr int kDemoSamples = 256;
+constexpr double kDemoStep = 0.4;  // ms
+
+double Phase(int i) { return 2 * std::numbers::pi * i / 128.0; }
+
+}  // namespace
+
+TDemoTraces::TDemoTraces()
+    : sine_(Samples(kDemoSamples, kDemoStep, [](int i) { return 120 * std::sin(Phase(i)); }), kRed),
+      ramp_(Samples(kDemoSamples, kDemoStep, [](int i) { return -150.0 + 1.2 * i; }), kGreen),
+      cosine_(Samples(kDemoSamples, kDemoStep, [](int i) { return 2.5 * std::cos(Phase(i)); }), kBlue, true),
+      steps_(Samples(kDemoSamples, kDemoStep, [](int i) { return (i / 64) % 2 == 0 ? -3.0 : 1.0; }), kBlack,
+             true) {}
+
+void TDemoTraces::ShowOn(TGraphControl& chart) {
+  chart.SetGraphObject(1, &sine_);
+  chart.SetGraphObject(2, &cosine_);
+  chart.SetGraphObject(3, &ramp_);
+  chart.SetGraphObject(4, &steps_);
+  chart.SetDivValueX(std::trunc(kDemoSamples * kDemoStep / chart.DivCountX()) + 1);
+  chart.SetDivValueY1(50);
+  chart.SetOriginY1(-chart.DivCountY() * 50 / 2.0);
+  chart.SetDivValueY2(1);
+  chart.SetOriginY2(-chart.DivCountY() * 1 / 2.0);
+  chart.SetCaptionX("Time [ms]");
+  chart.SetCaptionY1("Position [um]");
+  chart.SetCaptionY1Color(kRed);
+  chart.SetCaptionY2("Current [A]");
+  chart.SetCaptionY2Color(kBlue);
+  QFont bold = chart.InfoLabel()->font();
+  bold.setPointSize(12);
+  bold.setBold(true);
+  chart.InfoLabel()->setFont(bold);
+  chart.SetInfoLabelText("Reading data channel B");
+}
+
+std::filesystem::path SaveScreenshot(const QImage& image, const std::string& name) {
+  const std::filesystem::path directory = dalu::test::BinDir().parent_path() / "screenshots";
+  std::filesystem::create_directories(directory);
+  const std::filesystem::path file = directory / (name + ".png");
+  image.save(QString::fromStdString(file.string()));
+  return file;
+}
 
 }  // namespace dalu::shell::test

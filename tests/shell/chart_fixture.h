@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPointF>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "shell/graph_control.h"
@@ -38,5 +40,21 @@ QRgb DiagramPixel(const QImage& image, const TGraphControl& chart, int x, int y)
 // How many pixels inside the Diagram's frame have the colour.
 int CountInside(const QImage& image, const TGraphControl& chart, std::uint32_t color);
 QRgb Rgb(std::uint32_t bgr);
+
+// Four recorded channels as the oscilloscope shows them: a sine (red) and
+// a ramp (green) on Y1, a cosine (blue) and steps (black) on Y2, each of
+// 256 samples at 0.4 ms fitted to the grid, with axis captions and an
+// information text.
+class TDemoTraces {
+public:
+  TDemoTraces();
+  void ShowOn(TGraphControl& chart);
+
+private:
+  TTableSource sine_, ramp_, cosine_, steps_;
+};
+
+// build/screenshots/<name>.png
+std::filesystem::path SaveScreenshot(const QImage& image, const std::string& name);
 
 }  // namespace dalu::shell::test

@@ -592,5 +592,28 @@ INSTANTIATE_TEST_SUITE_P(
                              [](ChartMouse& test, TDiagram&) { test.HoverAt(test.Screen(110, 100)); }}),
     [](const testing::TestParamInfo<LostCase>& info) { return info.param.name; });
 
+// The chart on the oscilloscope's white panel, as a picture to look at.
+TEST(ChartPicture, FourTracesOnBothAxesWithCaptionsAndInfoText) {
+  QWidget panel;
+  panel.setAutoFillBackground(true);
+  QPalette white = panel.palette();
+  white.setColor(QPalette::Window, Qt::white);
+  panel.setPalette(white);
+  panel.resize(800, 500);
+  TGraphControl chart(&panel);
+  chart.resize(panel.size());
+  panel.show();
+  test::TDemoTraces traces;
+  traces.ShowOn(chart);
+  const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  test::SaveScreenshot(image, "chart");
+
+  for (std::uint32_t color : {test::kRed, test::kBlue, test::kGreen})
+    EXPECT_GT(test::CountInside(image, chart, color), 100) << std::hex << color;
+  EXPECT_EQ(chart.Labels(TAxis::X).Labels().back()->text().toStdString(),
+            rtl::FormatFloat("0.00", chart.DivCountX() * chart.DivValueX()));
+  EXPECT_GE(chart.DivCountX() * chart.DivValueX(), 256 * 0.4);
+}
+
 }  // namespace
 }  // namespace dalu::shell

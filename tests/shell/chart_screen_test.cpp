@@ -1,0 +1,79 @@
+// The chart on a real X display (Xvfb): what the screen shows before and
+// after a drag, with the pointer put back by the window system.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QTest>
+
+#include "shell/diagram.h"
+#include "shell/graph_control.h"
+#include "platform/rtl/float_format.h"
+#include "tests/shell/chart_fixture.h"
+
+namespace dalu::shell {
+namespace {
+
+QImage ScreenOf(const QWidget& window) {
+  QTest::qWait(300);
+  const QPoint topLeft = window.mapToGlobal(QPoint(0, 0));
+  return window.screen()
+      ->grabWindow(0, topLeft.x(), topLeft.y(), window.width(), window.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint screen, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(widget->mapFromGlobal(screen)), QPointF(screen), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+TEST(ChartOnScreen, FourTracesBeforeAndAfterADrag) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  QWidget panel;
+  panel.setAutoFillBackground(true);
+  QPalette white = panel.palette();
+  white.setColor(QPalette::Window, Qt::white);
+  panel.setPalette(white);
+  panel.setGeometry(40, 40, 800, 500);
+  TGraphControl chart(&panel);
+  chart.resize(panel.size());
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  test::TDemoTraces traces;
+  traces.ShowOn(chart);
+
+  const QImage before = ScreenOf(panel);
+  test::SaveScreenshot(before, "chart_xvfb_before");
+  for (std::uint32_t color : {test::kRed, test::kBlue, test::kGreen})
+    EXPECT_GT(test::CountInside(before, chart, color), 100) << std::hex << color;
+
+  // Two divisions right and one up, in two moves.
+  TDiagram* diagram = chart.Diagram();
+  const QPoint dragPoint = diagram->mapToGlobal(diagram->rect().center());
+  const double originX = chart.OriginX();
+  const double originY1 = chart.OriginY1();
+  SendMouse(diagram, QEvent::MouseButtonPress, dragPoint, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(diagram, QEvent::MouseMove, dragPoint + QPoint(50, -20), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(QCursor::pos(), dragPoint);
+  SendMouse(diagram, QEvent::MouseMove, dragPoint + QPoint(50, -20), Qt::NoButton, Qt::LeftButton);
+  SendMouse(diagram, QEvent::MouseButtonRelease, dragPoint, Qt::LeftButton, Qt::NoButton);
+  EXPECT_DOUBLE_EQ(chart.OriginX(), originX - 2 * chart.DivValueX());
+  EXPECT_DOUBLE_EQ(chart.OriginY1(), originY1 - chart.DivValueY1());
+
+  const QImage after = ScreenOf(panel);
+  test::SaveScreenshot(after, "chart_xvfb_after");
+  EXPECT_NE(before, after);
+  EXPECT_EQ(chart.Labels(TAxis::X).Labels().front()->text().toStdString(),
+            rtl::FormatFloat("0.00", originX - 2 * chart.DivValueX()));
+}
+
+}  // namespace
+}  // namespace dalu::shell
