@@ -73,16 +73,8 @@ QRect LabelRect(TLabelPosition position, QPoint gridPoint, const TLabelMetrics& 
 }
 
 QPoint CaptionAnchor(const TChartLayout& layout, TLabelPosition position) {
-  const int top = layout.Diagram.top();
-  switch (position) {
-    case TLabelPosition::Left:
-      return {layout.LeftWidth, top};
-    case TLabelPosition::Right:
-      return {layout.LeftWidth + layout.DiagramWidth, top};
-    case TLabelPosition::Bottom:
-      break;
-  }
-  return {layout.DiagramWidth / 2 + layout.LeftWidth, top + layout.DiagramHeight};
+  if (position != TLabelPosition::Bottom) return LabelGridPoint(layout, position, layout.DivCountY);
+  return {layout.DiagramWidth / 2 + layout.LeftWidth, layout.Diagram.top() + layout.DiagramHeight};
 }
 
 QPoint CaptionTopLeft(TLabelPosition position, QPoint anchor, QSize caption,

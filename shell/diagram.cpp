@@ -111,7 +111,7 @@ void TDiagram::mouseMoveEvent(QMouseEvent* event) {
     // Dragging without the button held: its release went elsewhere.
     if (dragging_ && !(event->buttons() & Qt::LeftButton)) EndDrag();
     if (dragging_) {
-      DragTo(event->globalPosition().toPoint());
+      DragOn();
     } else {
       const QPoint client = event->position().toPoint();
       ShowPos(client.x(), height() - 1 - client.y());
@@ -151,11 +151,13 @@ void TDiagram::BeginDrag(QPoint screen) {
   ShowPos(0, 0);
 }
 
-// The motion since the pointer was last seen pans the chart; then the
-// pointer goes back to DragPoint so that the drag never meets the screen's
-// edge. Where it cannot be put back, the next motion counts from where it
-// stayed.
-void TDiagram::DragTo(QPoint screen) {
+// The motion of the pointer since it was last seen pans the chart; then it
+// goes back to DragPoint so that the drag never meets the screen's edge.
+// The pointer is asked where it is rather than taken from the event, which
+// may have waited in the queue while the pointer was put back. Where it
+// cannot be put back, the next motion counts from where it stayed.
+void TDiagram::DragOn() {
+  const QPoint screen = pointer_->Pos();
   const QPoint motion = lastSeen_ - screen;
   if (!motion.isNull() && OnMove) OnMove(motion.x(), motion.y());
   lastSeen_ = screen;

@@ -75,7 +75,7 @@ private:
   void DrawDivisionLines(QPainter& painter);
   void DrawTrace(QPainter& painter, int n);
   void BeginDrag(QPoint screen);
-  void DragTo(QPoint screen);
+  void DragOn();
   void EndDrag();
   void ShowPos(int x, int y);
 

@@ -28,8 +28,10 @@ QImage ScreenOf(const QWidget& window) {
       .convertToFormat(QImage::Format_RGB32);
 }
 
+// The pointer goes there first: the drag asks the window system where it is.
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint screen, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
+  QCursor::setPos(screen);
   QMouseEvent event(type, QPointF(widget->mapFromGlobal(screen)), QPointF(screen), button, buttons,
                     Qt::NoModifier);
   QApplication::sendEvent(widget, &event);

@@ -382,15 +382,14 @@ TEST_F(Chart, TracesCombineByAndOnRasterDevicesOnly) {
   const QImage screen = Render(chart);
   EXPECT_EQ(test::DiagramPixel(screen, chart, 25, 100), qRgb(0, 0, 0));
 
+  // The chart rendered onto a recording device, as printing renders it.
   QPicture picture;
-  QPainter recorder(&picture);
-  chart.Diagram()->Draw(recorder);
-  recorder.end();
-  QImage printed(chart.Diagram()->size(), QImage::Format_RGB32);
+  chart.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  QImage printed(chart.size(), QImage::Format_RGB32);
   printed.fill(Qt::white);
   QPainter(&printed).drawPicture(0, 0, picture);
-  EXPECT_EQ(printed.pixel(25, printed.height() - 1 - 100), Rgb(kBlue));
-  EXPECT_EQ(printed.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(test::DiagramPixel(printed, chart, 25, 100), Rgb(kBlue));
+  EXPECT_EQ(test::DiagramPixel(printed, chart, 0, 0), qRgb(0, 0, 0));
 }
 
 TEST_F(Chart, PaintingAsksForTheLabelsAgain) {
