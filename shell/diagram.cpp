@@ -102,7 +102,7 @@ void TDiagram::paintEvent(QPaintEvent*) {
 }
 
 void TDiagram::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   forms::Guarded([&] { BeginDrag(event->globalPosition().toPoint()); });
 }
 
@@ -120,7 +120,7 @@ void TDiagram::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDiagram::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !dragging_) return;
+  if (event->button() != Qt::LeftButton || !dragging_) return QWidget::mouseReleaseEvent(event);
   forms::Guarded([&] {
     EndDrag();
     const QPoint client = event->position().toPoint();

@@ -16,6 +16,8 @@ TGraphControl::TGraphControl(QWidget* parent)
       infoLabel_(new QLabel(diagram_)),
       axes_{{{this, TLabelPosition::Bottom}, {this, TLabelPosition::Left}, {this, TLabelPosition::Right}}} {
   infoLabel_->setAlignment(Qt::AlignCenter);
+  // The text never takes the mouse: a drag may start on it.
+  infoLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   diagram_->OnGetParameter = [this](int n, std::uint32_t& color) { GetParameter(n, color); };
   diagram_->OnGetFirst = [this](int n, int& x, int& y, bool& valid) { GetFirstPoint(n, x, y, valid); };
   diagram_->OnGetNext = [this](int n, int& x, int& y, bool& valid) { GetNextPoint(n, x, y, valid); };
