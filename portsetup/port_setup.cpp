@@ -15,12 +15,8 @@ void TPortSetup::FormCreate() { ticks_ = TPortSelection::ReadTicks(settings_); }
 // failed must not look like a choice that was saved.
 bool TPortSetup::OKClick() {
   if (TPortSelection::WriteTicks(settings_, ticks_)) return true;
-  forms::ShowError(WriteFailedText());
+  forms::ShowError("Can't write " + settings_.FileName().string());
   return false;
-}
-
-std::string TPortSetup::WriteFailedText() const {
-  return "Can't write " + settings_.FileName().string();
 }
 
 }  // namespace dalu::portsetup

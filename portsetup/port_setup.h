@@ -33,12 +33,8 @@ public:
   // dialog stays open with its ticks, the file as it was.
   bool OKClick();
 
-  const TPortSelection::Ticks& Ticks() const { return ticks_; }
   bool Ticked(int port) const { return ticks_.at(port - 1); }
   void SetTicked(int port, bool ticked) { ticks_.at(port - 1) = ticked; }
-
-  // The message of a failed write.
-  std::string WriteFailedText() const;
 
 private:
   profile::IniFile settings_;
