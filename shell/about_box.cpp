@@ -31,6 +31,7 @@ TAboutBox::TAboutBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
       okButton_(new QPushButton("&Ok", this)) {
+  QLabel* title = ProductTitle(this);
   setObjectName("AboutBox");
   setWindowTitle("About");
   setModal(true);
@@ -50,7 +51,7 @@ TAboutBox::TAboutBox(QWidget* owner)
   buttons->addWidget(okButton_);
   buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(ProductTitle(this));
+  layout->addWidget(title);
   layout->addLayout(facts);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
