@@ -20,7 +20,7 @@ TDownloadBox::TDownloadBox()
   gauge1_->setRange(0, 100);
   gauge1_->setValue(0);
   gauge1_->setStyleSheet("QProgressBar { border: 1px solid gray; background: white; text-align: center; }"
-                         "QProgressBar::chunk { background: #0000c0; }");
+                         "QProgressBar::chunk { background: #4a86f0; }");
   gauge1_->setFixedHeight(22);
   cancelButton_->setAutoDefault(false);
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelled_ = true; });

@@ -344,5 +344,14 @@ TEST_F(MdiCommanderTest, AToolClosedByItselfFreesItsSlot) {
   EXPECT_EQ(Tools().created.size(), 2u);
 }
 
+TEST_F(MdiCommanderTest, KeepsOnlyItsOwnModel) {
+  TMdiCommander& bar = Open(Login::Online);
+  EXPECT_THROW(bar.AdoptServices(std::make_unique<TDeviceServices>(link)), rtl::Exception);
+  bar.AdoptServices(std::move(models.back()));
+  models.pop_back();
+  ButtonOf("TMdiDevUser").click();
+  EXPECT_EQ(ChildOf("TMdiDevUser")->Services(), bar.Services());
+}
+
 }  // namespace
 }  // namespace dalu::shell

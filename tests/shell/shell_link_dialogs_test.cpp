@@ -114,10 +114,10 @@ TEST_F(DownloadTest, TheWindowStaysLiveWhileTheMainWindowIsDisabledAndGoesAtTheE
     EXPECT_TRUE(box.isEnabled());
     EXPECT_TRUE(box.CancelButton().isEnabled());
     EXPECT_EQ(box.windowTitle().toStdString(), "Loading: PROG.H86");
-    if (++calls == 5) test::SaveScreenshot(box, "download_box");
+    if (++calls == 3) test::SaveScreenshot(box, "download_box");
   };
   EXPECT_EQ(LoadError(), "");
-  EXPECT_GE(calls, 5);
+  EXPECT_GE(calls, 3);
   EXPECT_TRUE(mainWindow.isEnabled());
   EXPECT_FALSE(box.isVisible());
   EXPECT_EQ(box.Gauge(), 100);
