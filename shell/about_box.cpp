@@ -2,10 +2,11 @@
 
 #include <QFont>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "shell/dialog_frame.h"
 
 namespace dalu::shell {
 
@@ -28,8 +29,7 @@ QLabel* ProductTitle(QWidget* owner) {
 }  // namespace
 
 TAboutBox::TAboutBox(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner, DialogBorder(false)),
       okButton_(new QPushButton("&Ok", this)) {
   QLabel* title = ProductTitle(this);
   setObjectName("AboutBox");
@@ -46,14 +46,10 @@ TAboutBox::TAboutBox(QWidget* owner)
     facts->addWidget(new QLabel(rows[row][1], this), row, 1);
   }
   facts->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(okButton_);
-  buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(title);
   layout->addLayout(facts);
-  layout->addLayout(buttons);
+  layout->addLayout(CentredRow(*okButton_));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

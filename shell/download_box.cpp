@@ -1,18 +1,16 @@
 #include "shell/download_box.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/screen_centre.h"
+#include "shell/dialog_frame.h"
 
 namespace dalu::shell {
 
 TDownloadBox::TDownloadBox()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, DialogBorder(true)),
       gauge1_(new QProgressBar(this)),
       cancelButton_(new QPushButton("Cancel", this)) {
   setObjectName("DownloadBox");
@@ -25,13 +23,9 @@ TDownloadBox::TDownloadBox()
   cancelButton_->setAutoDefault(false);
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cancelButton_);
-  buttons->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(gauge1_);
-  layout->addLayout(buttons);
+  layout->addLayout(CentredRow(*cancelButton_));
   setFixedSize(340, 96);
 }
 
@@ -41,9 +35,7 @@ int TDownloadBox::Gauge() const { return gauge1_->value(); }
 
 void TDownloadBox::ShowFor(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
-  CentreOnScreen(*this);
-  show();
-  raise();
+  ShowCentred(*this);
 }
 
 void TDownloadBox::closeEvent(QCloseEvent* event) {

@@ -4,13 +4,12 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "shell/screen_centre.h"
+#include "shell/dialog_frame.h"
 
 namespace dalu::shell {
 
 TLoadViewBox::TLoadViewBox(QWidget* mainWindow)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, DialogBorder(true)),
       mainWindow_(mainWindow),
       memo1_(new QPlainTextEdit(this)) {
   setObjectName("LoadViewBox");
@@ -23,11 +22,7 @@ TLoadViewBox::TLoadViewBox(QWidget* mainWindow)
   resize(420, 260);
 }
 
-void TLoadViewBox::ShowCentred() {
-  CentreOnScreen(*this);
-  show();
-  raise();
-}
+void TLoadViewBox::ShowCentred() { shell::ShowCentred(*this); }
 
 void TLoadViewBox::closeEvent(QCloseEvent* event) {
   EnableMainWindow();
