@@ -8,7 +8,6 @@
 #include <QLabel>
 
 #include "shell/diagram.h"
-#include "tests/support/test_env.h"
 
 namespace dalu::shell::test {
 
@@ -96,14 +95,6 @@ void TDemoTraces::ShowOn(TGraphControl& chart) {
   bold.setBold(true);
   chart.InfoLabel()->setFont(bold);
   chart.SetInfoLabelText("Reading data channel B");
-}
-
-std::filesystem::path SaveScreenshot(const QImage& image, const std::string& name) {
-  const std::filesystem::path directory = dalu::test::BinDir().parent_path() / "screenshots";
-  std::filesystem::create_directories(directory);
-  const std::filesystem::path file = directory / (name + ".png");
-  image.save(QString::fromStdString(file.string()));
-  return file;
 }
 
 }  // namespace dalu::shell::test

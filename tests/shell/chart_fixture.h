@@ -2,8 +2,6 @@
 
 #include <QImage>
 #include <QPointF>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "shell/graph_control.h"
@@ -53,8 +51,5 @@ public:
 private:
   TTableSource sine_, ramp_, cosine_, steps_;
 };
-
-// build/screenshots/<name>.png
-std::filesystem::path SaveScreenshot(const QImage& image, const std::string& name);
 
 }  // namespace dalu::shell::test

@@ -1,7 +1,11 @@
-// The chart on a real X display (Xvfb): what the screen shows before and
-// after a drag, with the pointer put back by the window system.
+// The chart on a real X display: what the screen shows before and after a
+// drag, with the pointer put back by the window system. Run as a client of
+// the Xvfb display that chart_xvfb_test starts.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,17 +19,24 @@
 #include "shell/graph_control.h"
 #include "platform/rtl/float_format.h"
 #include "tests/shell/chart_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace dalu::shell {
 namespace {
 
-QImage ScreenOf(const QWidget& window) {
+// What the screen shows of the window once it has painted, saved as
+// build/screenshots/<name>.png.
+QImage SaveScreenOf(const QWidget& window, const std::string& name) {
   QTest::qWait(300);
   const QPoint topLeft = window.mapToGlobal(QPoint(0, 0));
-  return window.screen()
+  const QImage picture = window.screen()
       ->grabWindow(0, topLeft.x(), topLeft.y(), window.width(), window.height())
       .toImage()
       .convertToFormat(QImage::Format_RGB32);
+  const std::filesystem::path dir = dalu::test::ScreenshotDir();
+  std::filesystem::create_directories(dir);
+  picture.save(QString::fromStdString((dir / (name + ".png")).string()), "PNG");
+  return picture;
 }
 
 // The pointer goes there first: the drag asks the window system where it is.
@@ -38,7 +49,7 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint screen, Qt::MouseButto
 }
 
 TEST(ChartOnScreen, FourTracesBeforeAndAfterADrag) {
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
   QWidget panel;
   panel.setAutoFillBackground(true);
   QPalette white = panel.palette();
@@ -52,8 +63,7 @@ TEST(ChartOnScreen, FourTracesBeforeAndAfterADrag) {
   test::TDemoTraces traces;
   traces.ShowOn(chart);
 
-  const QImage before = ScreenOf(panel);
-  test::SaveScreenshot(before, "chart_xvfb_before");
+  const QImage before = SaveScreenOf(panel, "chart_xvfb_before");
   for (std::uint32_t color : {test::kRed, test::kBlue, test::kGreen})
     EXPECT_GT(test::CountInside(before, chart, color), 100) << std::hex << color;
 
@@ -70,8 +80,7 @@ TEST(ChartOnScreen, FourTracesBeforeAndAfterADrag) {
   EXPECT_DOUBLE_EQ(chart.OriginX(), originX - 2 * chart.DivValueX());
   EXPECT_DOUBLE_EQ(chart.OriginY1(), originY1 - chart.DivValueY1());
 
-  const QImage after = ScreenOf(panel);
-  test::SaveScreenshot(after, "chart_xvfb_after");
+  const QImage after = SaveScreenOf(panel, "chart_xvfb_after");
   EXPECT_NE(before, after);
   EXPECT_EQ(chart.Labels(TAxis::X).Labels().front()->text().toStdString(),
             rtl::FormatFloat("0.00", originX - 2 * chart.DivValueX()));

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/rtl/float_format.h"
 #include "shell/diagram.h"
 #include "tests/shell/chart_fixture.h"
+#include "tests/support/screenshot.h"
 
 namespace dalu::shell {
 namespace {
@@ -604,8 +606,8 @@ TEST(ChartPicture, FourTracesOnBothAxesWithCaptionsAndInfoText) {
   panel.show();
   test::TDemoTraces traces;
   traces.ShowOn(chart);
+  EXPECT_TRUE(std::filesystem::exists(dalu::test::SaveScreenshot(panel, "chart")));
   const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  test::SaveScreenshot(image, "chart");
 
   for (std::uint32_t color : {test::kRed, test::kBlue, test::kGreen})
     EXPECT_GT(test::CountInside(image, chart, color), 100) << std::hex << color;
