@@ -4,8 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
 
 #include "shell/diagram.h"
 
@@ -58,6 +61,22 @@ int CountInside(const QImage& image, const TGraphControl& chart, std::uint32_t c
 }
 
 QRgb Rgb(std::uint32_t bgr) { return ColorOf(bgr).rgb(); }
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint screen, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(widget->mapFromGlobal(screen)), QPointF(screen), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+TChartPanel::TChartPanel(QSize size) : chart_(new TGraphControl(this)) {
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  resize(size);
+  chart_->resize(size);
+}
 
 namespace {
 

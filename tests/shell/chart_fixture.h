@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QEvent>
 #include <QImage>
 #include <QPointF>
+#include <QWidget>
 #include <vector>
 
 #include "shell/graph_control.h"
@@ -38,6 +40,20 @@ QRgb DiagramPixel(const QImage& image, const TGraphControl& chart, int x, int y)
 // How many pixels inside the Diagram's frame have the colour.
 int CountInside(const QImage& image, const TGraphControl& chart, std::uint32_t color);
 QRgb Rgb(std::uint32_t bgr);
+
+// A mouse event at a screen position, sent to the widget.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint screen, Qt::MouseButton button,
+               Qt::MouseButtons buttons);
+
+// The oscilloscope's white panel with a chart filling it.
+class TChartPanel : public QWidget {
+public:
+  explicit TChartPanel(QSize size);
+  TGraphControl& Chart() { return *chart_; }
+
+private:
+  TGraphControl* chart_;
+};
 
 // Four recorded channels as the oscilloscope shows them: a sine (red) and
 // a ramp (green) on Y1, a cosine (blue) and steps (black) on Y2, each of

@@ -7,17 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPalette>
 #include <QScreen>
 #include <QTest>
 
+#include "platform/rtl/float_format.h"
 #include "shell/diagram.h"
 #include "shell/graph_control.h"
-#include "platform/rtl/float_format.h"
 #include "tests/shell/chart_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -43,21 +41,14 @@ QImage SaveScreenOf(const QWidget& window, const std::string& name) {
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint screen, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
   QCursor::setPos(screen);
-  QMouseEvent event(type, QPointF(widget->mapFromGlobal(screen)), QPointF(screen), button, buttons,
-                    Qt::NoModifier);
-  QApplication::sendEvent(widget, &event);
+  test::SendMouse(widget, type, screen, button, buttons);
 }
 
 TEST(ChartOnScreen, FourTracesBeforeAndAfterADrag) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-  QWidget panel;
-  panel.setAutoFillBackground(true);
-  QPalette white = panel.palette();
-  white.setColor(QPalette::Window, Qt::white);
-  panel.setPalette(white);
-  panel.setGeometry(40, 40, 800, 500);
-  TGraphControl chart(&panel);
-  chart.resize(panel.size());
+  test::TChartPanel panel({800, 500});
+  TGraphControl& chart = panel.Chart();
+  panel.move(40, 40);
   panel.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
   test::TDemoTraces traces;

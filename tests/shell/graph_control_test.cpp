@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPicture>
 #include <cmath>
@@ -426,10 +425,7 @@ public:
   }
   void Send(QEvent::Type type, QPoint screen, Qt::MouseButton button, Qt::MouseButtons buttons) {
     if (pointer_ != nullptr) pointer_->position = screen;
-    TDiagram* diagram = chart.Diagram();
-    QMouseEvent event(type, QPointF(diagram->mapFromGlobal(screen)), QPointF(screen), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(diagram, &event);
+    test::SendMouse(chart.Diagram(), type, screen, button, buttons);
   }
   void Press(QPoint screen) { Send(QEvent::MouseButtonPress, screen, Qt::LeftButton, Qt::LeftButton); }
   void DragTo(QPoint screen) { Send(QEvent::MouseMove, screen, Qt::NoButton, Qt::LeftButton); }
@@ -537,11 +533,8 @@ TEST_F(ChartMouse, PositionReadOutWithoutAndDuringADrag) {
 }
 
 TEST_F(ChartMouse, OtherButtonsDoNotDrag) {
-  TDiagram* diagram = chart.Diagram();
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(diagram->mapToGlobal(QPoint(10, 10))),
-                    Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-  QApplication::sendEvent(diagram, &press);
-  EXPECT_FALSE(diagram->Dragging());
+  Send(QEvent::MouseButtonPress, Screen(10, 10), Qt::RightButton, Qt::RightButton);
+  EXPECT_FALSE(chart.Diagram()->Dragging());
 }
 
 struct LostCase {
@@ -595,14 +588,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The chart on the oscilloscope's white panel, as a picture to look at.
 TEST(ChartPicture, FourTracesOnBothAxesWithCaptionsAndInfoText) {
-  QWidget panel;
-  panel.setAutoFillBackground(true);
-  QPalette white = panel.palette();
-  white.setColor(QPalette::Window, Qt::white);
-  panel.setPalette(white);
-  panel.resize(800, 500);
-  TGraphControl chart(&panel);
-  chart.resize(panel.size());
+  test::TChartPanel panel({800, 500});
+  TGraphControl& chart = panel.Chart();
   panel.show();
   test::TDemoTraces traces;
   traces.ShowOn(chart);
