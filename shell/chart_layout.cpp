@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/rtl/float_format.h"
-#include "platform/rtl/numbers.h"
 
 namespace dalu::shell {
 namespace {
@@ -102,7 +101,10 @@ std::optional<int> PixelOf(double value, double origin, double pixelValue) {
   if (!std::isfinite(value)) return std::nullopt;
   const double pixels = (value - origin) / pixelValue;
   if (std::isnan(pixels)) return std::nullopt;
-  return static_cast<int>(rtl::RoundHalfEven(std::clamp(pixels, kLowest, kHighest)));
+  // nearbyint rounds halves to even in the default rounding mode, as
+  // rtl::RoundHalfEven does, but without branches: a noisy trace of many
+  // thousand points made those the largest cost of a repaint.
+  return static_cast<int>(std::nearbyint(std::clamp(pixels, kLowest, kHighest)));
 }
 
 }  // namespace dalu::shell

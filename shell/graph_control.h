@@ -127,7 +127,8 @@ public:
   // The layout for the control's size: margins, Diagram, labels, captions
   // and the info label. Runs on every size change.
   void Resize();
-  // Layout step 6, also run after every paint of the Diagram.
+  // The label values from the origins and division values; also run after
+  // every paint of the Diagram.
   void UpdateLabels();
 
 protected:

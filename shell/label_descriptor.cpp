@@ -29,7 +29,6 @@ void TLabelDescriptor::Measure() {
   const QFontMetrics metrics(owner_->font());
   const int zeros = std::clamp(digits_, 0, kMostMeasuredDigits);
   metrics_ = MakeLabelMetrics(metrics.horizontalAdvance(QString(zeros, '0')), metrics.height());
-  measured_ = true;
 }
 
 void TLabelDescriptor::SetLabelCount(int count) {

@@ -34,7 +34,6 @@ public:
   // Takes the label cell from the owner's font: the width of Digits zeros
   // (at most 20), the height of "0".
   void Measure();
-  bool Measured() const { return measured_; }
   const TLabelMetrics& Metrics() const { return metrics_; }
   int LabelWidth() const { return metrics_.LabelWidth; }
   int LabelHeight() const { return metrics_.LabelHeight; }
@@ -60,7 +59,6 @@ private:
   TLabelPosition position_;
   int digits_ = kDefaultDigits;
   std::string format_ = "0.00";
-  bool measured_ = false;
   TLabelMetrics metrics_;
   std::vector<QLabel*> labels_;
   QLabel* caption_;
