@@ -160,6 +160,8 @@ void TDiagram::DragOn() {
   const QPoint screen = pointer_->Pos();
   const QPoint motion = lastSeen_ - screen;
   if (!motion.isNull() && OnMove) OnMove(motion.x(), motion.y());
+  // A box that the pan opened has ended the drag: the pointer stays.
+  if (!dragging_) return;
   lastSeen_ = screen;
   if (screen != dragPoint_) {
     pointer_->SetPos(dragPoint_);

@@ -537,6 +537,24 @@ TEST_F(ChartMouse, OtherButtonsDoNotDrag) {
   EXPECT_FALSE(chart.Diagram()->Dragging());
 }
 
+// A pan handler that shows a message box: the box blocks the window while
+// the drag is under way, and the pointer is not put back afterwards.
+TEST_F(ChartMouse, ABoxFromAPanHandlerEndsTheDrag) {
+  FakePointer pointer(true);
+  Use(pointer);
+  TDiagram& diagram = *chart.Diagram();
+  chart.OnOrigXChange = [&diagram](double) {
+    QEvent blocked(QEvent::WindowBlocked);
+    QApplication::sendEvent(&diagram, &blocked);
+  };
+  Press(Screen(100, 100));
+  DragTo(Screen(110, 100));
+  EXPECT_DOUBLE_EQ(chart.OriginX(), -0.2);
+  EXPECT_FALSE(diagram.Dragging());
+  EXPECT_EQ(diagram.cursor().shape(), Qt::CrossCursor);
+  EXPECT_TRUE(pointer.puts.empty());
+}
+
 struct LostCase {
   const char* name;
   std::function<void(ChartMouse&, TDiagram&)> lose;
