@@ -68,7 +68,8 @@ QPoint LabelGridPoint(const TChartLayout& layout, TLabelPosition position, int i
 }
 
 QRect LabelRect(TLabelPosition position, QPoint gridPoint, const TLabelMetrics& metrics) {
-  return {gridPoint + LabelOffset(position, metrics), QSize(metrics.LabelWidth, metrics.LabelHeight)};
+  return {gridPoint + LabelOffset(position, metrics),
+          QSize(metrics.LabelWidth, metrics.LabelHeight)};
 }
 
 QPoint CaptionAnchor(const TChartLayout& layout, TLabelPosition position) {

@@ -14,13 +14,19 @@ TGraphControl::TGraphControl(QWidget* parent)
     : QWidget(parent),
       diagram_(new TDiagram(this)),
       infoLabel_(new QLabel(diagram_)),
-      axes_{{{this, TLabelPosition::Bottom}, {this, TLabelPosition::Left}, {this, TLabelPosition::Right}}} {
+      axes_{{{this, TLabelPosition::Bottom},
+             {this, TLabelPosition::Left},
+             {this, TLabelPosition::Right}}} {
   infoLabel_->setAlignment(Qt::AlignCenter);
   // The text never takes the mouse: a drag may start on it.
   infoLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   diagram_->OnGetParameter = [this](int n, std::uint32_t& color) { GetParameter(n, color); };
-  diagram_->OnGetFirst = [this](int n, int& x, int& y, bool& valid) { GetFirstPoint(n, x, y, valid); };
-  diagram_->OnGetNext = [this](int n, int& x, int& y, bool& valid) { GetNextPoint(n, x, y, valid); };
+  diagram_->OnGetFirst = [this](int n, int& x, int& y, bool& valid) {
+    GetFirstPoint(n, x, y, valid);
+  };
+  diagram_->OnGetNext = [this](int n, int& x, int& y, bool& valid) {
+    GetNextPoint(n, x, y, valid);
+  };
   diagram_->OnUpdateLabels = [this] { UpdateLabels(); };
   diagram_->OnMove = [this](int dx, int dy) { Pan(dx, dy); };
   diagram_->OnShowPos = [this](int x, int y, bool) { ShowPos(x, y); };

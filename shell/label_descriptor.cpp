@@ -48,11 +48,13 @@ void TLabelDescriptor::SetLabelCount(int count) {
 void TLabelDescriptor::DropLabels() { SetLabelCount(0); }
 
 void TLabelDescriptor::PlaceLabel(int index, QPoint gridPoint) {
-  labels_.at(static_cast<std::size_t>(index))->setGeometry(LabelRect(position_, gridPoint, metrics_));
+  labels_.at(static_cast<std::size_t>(index))
+      ->setGeometry(LabelRect(position_, gridPoint, metrics_));
 }
 
 void TLabelDescriptor::ShowValue(int index, double value) {
-  labels_.at(static_cast<std::size_t>(index))->setText(QString::fromStdString(LabelText(value, format_)));
+  labels_.at(static_cast<std::size_t>(index))
+      ->setText(QString::fromStdString(LabelText(value, format_)));
 }
 
 void TLabelDescriptor::SetCaptionText(const std::string& text) {

@@ -36,7 +36,8 @@ class Channel {
 public:
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
-  Channel(std::uint32_t color, bool y2Axis, double scale, double period, unsigned seed) : scale_(scale) {
+  Channel(std::uint32_t color, bool y2Axis, double scale, double period, unsigned seed)
+      : scale_(scale) {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0, 40);
     for (int i = 0; i < kSamples; ++i)
@@ -84,7 +85,9 @@ double BestMs(const std::function<void()>& run) {
   for (int i = 0; i < kRuns; ++i) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
   }
   return best;
 }
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
   channels.push_back(std::make_unique<Channel>(0x00FF0000, true, 0.002, 1300, 2));
   channels.push_back(std::make_unique<Channel>(0x00008000, false, 0.008, 2100, 3));
   channels.push_back(std::make_unique<Channel>(0x00000000, true, 0.001, 500, 4));
-  for (int n = 1; n <= 4; ++n) chart.SetGraphObject(n, &channels[static_cast<std::size_t>(n - 1)]->Source());
+  for (int n = 1; n <= 4; ++n)
+    chart.SetGraphObject(n, &channels[static_cast<std::size_t>(n - 1)]->Source());
   chart.SetDivValueX(std::trunc(kSamples * kTimeStep / chart.DivCountX()) + 1);
   Fit(chart, TAxis::Y1, channels[0]->MinMax());
   Fit(chart, TAxis::Y2, channels[1]->MinMax());
@@ -126,7 +130,8 @@ int main(int argc, char** argv) {
       bool usesY2 = false, valid = false;
       channel->Source().GetValue(x, y, usesY2, valid);
       const int px = static_cast<int>(std::nearbyint((x - chart.OriginX()) / chart.PixelValueX()));
-      const int py = static_cast<int>(std::nearbyint((y - chart.Origin(axis)) / chart.PixelValue(axis)));
+      const int py =
+          static_cast<int>(std::nearbyint((y - chart.Origin(axis)) / chart.PixelValue(axis)));
       points.emplace_back(px, diagram->height() - 1 - py);
     }
   }
@@ -163,14 +168,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("chart %dx%d, 4 traces x %d points (%d divisions of %.0f ms)\n", chart.width(), chart.height(),
-              kSamples, chart.DivCountX(), chart.DivValueX());
+  std::printf("chart %dx%d, 4 traces x %d points (%d divisions of %.0f ms)\n", chart.width(),
+              chart.height(), kSamples, chart.DivCountX(), chart.DivValueX());
   std::printf("bare polylines       %6.2f ms\n", bare);
-  std::printf("bare polylines, AND  %6.2f ms   ratio to bare %.2f (the raster operation alone)\n", bareAnd,
-              bareAnd / bare);
-  std::printf("Diagram paint        %6.2f ms   ratio to bare %.2f   %.2f of a 16.7 ms frame\n", diagramOnly,
-              diagramOnly / bare, diagramOnly / kFrameMs);
-  std::printf("whole chart repaint  %6.2f ms   ratio to bare %.2f   %.2f of a 16.7 ms frame (target < 1)\n",
-              whole, whole / bare, whole / kFrameMs);
+  std::printf("bare polylines, AND  %6.2f ms   ratio to bare %.2f (the raster operation alone)\n",
+              bareAnd, bareAnd / bare);
+  std::printf("Diagram paint        %6.2f ms   ratio to bare %.2f   %.2f of a 16.7 ms frame\n",
+              diagramOnly, diagramOnly / bare, diagramOnly / kFrameMs);
+  std::printf(
+      "whole chart repaint  %6.2f ms   ratio to bare %.2f   %.2f of a 16.7 ms frame (target < 1)\n",
+      whole, whole / bare, whole / kFrameMs);
   return 0;
 }

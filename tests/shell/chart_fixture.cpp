@@ -90,9 +90,10 @@ double Phase(int i) { return 2 * std::numbers::pi * i / 128.0; }
 TDemoTraces::TDemoTraces()
     : sine_(Samples(kDemoSamples, kDemoStep, [](int i) { return 120 * std::sin(Phase(i)); }), kRed),
       ramp_(Samples(kDemoSamples, kDemoStep, [](int i) { return -150.0 + 1.2 * i; }), kGreen),
-      cosine_(Samples(kDemoSamples, kDemoStep, [](int i) { return 2.5 * std::cos(Phase(i)); }), kBlue, true),
-      steps_(Samples(kDemoSamples, kDemoStep, [](int i) { return (i / 64) % 2 == 0 ? -3.0 : 1.0; }), kBlack,
-             true) {}
+      cosine_(Samples(kDemoSamples, kDemoStep, [](int i) { return 2.5 * std::cos(Phase(i)); }),
+              kBlue, true),
+      steps_(Samples(kDemoSamples, kDemoStep, [](int i) { return (i / 64) % 2 == 0 ? -3.0 : 1.0; }),
+             kBlack, true) {}
 
 void TDemoTraces::ShowOn(TGraphControl& chart) {
   chart.SetGraphObject(1, &sine_);

@@ -53,21 +53,46 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ChartLayoutTable,
     testing::Values(
         // 484 x 317 free: 9 x 7 divisions, top 400 - 281 - 50.
-        LayoutCase{"Size600x400", {600, 400}, kSixDigits, kSixDigits, kSixDigits, 9, 7, {58, 69, 451, 281}},
+        LayoutCase{"Size600x400",
+                   {600, 400},
+                   kSixDigits,
+                   kSixDigits,
+                   kSixDigits,
+                   9,
+                   7,
+                   {58, 69, 451, 281}},
         // Exactly 10 x 8 divisions free: the closing grid lines take the
         // first pixel of the right and the top margin.
-        LayoutCase{"Exact", {616, 403}, kSixDigits, kSixDigits, kSixDigits, 10, 8, {58, 32, 501, 321}},
+        LayoutCase{
+            "Exact", {616, 403}, kSixDigits, kSixDigits, kSixDigits, 10, 8, {58, 32, 501, 321}},
         // One pixel less on each side: a division less on both axes.
-        LayoutCase{"OneShort", {615, 402}, kSixDigits, kSixDigits, kSixDigits, 9, 7, {58, 71, 451, 281}},
+        LayoutCase{
+            "OneShort", {615, 402}, kSixDigits, kSixDigits, kSixDigits, 9, 7, {58, 71, 451, 281}},
         // Wider Y1 labels widen the left margin only.
-        LayoutCase{"WideY1", {600, 400}, kSixDigits, kWideLabels, kSixDigits, 8, 7, {116, 69, 401, 281}},
-        LayoutCase{"WideY2", {600, 400}, kSixDigits, kSixDigits, kWideLabels, 8, 7, {58, 69, 401, 281}},
+        LayoutCase{
+            "WideY1", {600, 400}, kSixDigits, kWideLabels, kSixDigits, 8, 7, {116, 69, 401, 281}},
+        LayoutCase{
+            "WideY2", {600, 400}, kSixDigits, kSixDigits, kWideLabels, 8, 7, {58, 69, 401, 281}},
         // Taller X labels take a division off the height.
-        LayoutCase{"TallX", {600, 400}, MakeLabelMetrics(42, 30), kSixDigits, kSixDigits, 9, 6, {58, 69, 451, 241}},
+        LayoutCase{"TallX",
+                   {600, 400},
+                   MakeLabelMetrics(42, 30),
+                   kSixDigits,
+                   kSixDigits,
+                   9,
+                   6,
+                   {58, 69, 451, 241}},
         // Too small: one division each way all the same, reaching out of the
         // control at the top.
         LayoutCase{"Tiny", {40, 30}, kSixDigits, kSixDigits, kSixDigits, 1, 1, {58, -61, 51, 41}},
-        LayoutCase{"Large", {1920, 1080}, kSixDigits, kSixDigits, kSixDigits, 36, 24, {58, 69, 1801, 961}}),
+        LayoutCase{"Large",
+                   {1920, 1080},
+                   kSixDigits,
+                   kSixDigits,
+                   kSixDigits,
+                   36,
+                   24,
+                   {58, 69, 1801, 961}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST(ChartLayout, DivisionsBelowOnePixelCountAsOne) {
@@ -84,14 +109,17 @@ TEST(ChartLayout, LabelsSitAtTheGridLines) {
   for (int i = 0; i <= layout.DivCountY; ++i) {
     SCOPED_TRACE(i);
     const int lineY = bottom - i * 40;
-    const QRect y1 = LabelRect(TLabelPosition::Left, LabelGridPoint(layout, TLabelPosition::Left, i), kSixDigits);
-    const QRect y2 = LabelRect(TLabelPosition::Right, LabelGridPoint(layout, TLabelPosition::Right, i), kSixDigits);
+    const QRect y1 = LabelRect(TLabelPosition::Left,
+                               LabelGridPoint(layout, TLabelPosition::Left, i), kSixDigits);
+    const QRect y2 = LabelRect(TLabelPosition::Right,
+                               LabelGridPoint(layout, TLabelPosition::Right, i), kSixDigits);
     EXPECT_EQ(y1, QRect(58 - 8 - 42, lineY - 8, 42, 17));
     EXPECT_EQ(y2, QRect(58 + 450 + 8, lineY - 8, 42, 17));
   }
   for (int i = 0; i <= layout.DivCountX; ++i) {
     SCOPED_TRACE(i);
-    const QRect x = LabelRect(TLabelPosition::Bottom, LabelGridPoint(layout, TLabelPosition::Bottom, i), kSixDigits);
+    const QRect x = LabelRect(TLabelPosition::Bottom,
+                              LabelGridPoint(layout, TLabelPosition::Bottom, i), kSixDigits);
     EXPECT_EQ(x, QRect(58 + i * 50 - 21, bottom + 8, 42, 17));
   }
 }
@@ -117,16 +145,15 @@ TEST_P(CaptionPlacement, AgainstItsAnchor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CaptionPlacement,
-    testing::Values(
-        CaptionCase{"XCentred", TLabelPosition::Bottom, 60, {283 - 30, 349 + 25}},
-        // Narrower than the labels: ends where they end (left), starts where
-        // they start (right).
-        CaptionCase{"Y1Narrow", TLabelPosition::Left, 30, {50 - 30, 69 - 25}},
-        CaptionCase{"Y2Narrow", TLabelPosition::Right, 30, {516, 69 - 25}},
-        // As wide or wider: from the labels' outer edge, over the area.
-        CaptionCase{"Y1Wide", TLabelPosition::Left, 120, {8, 44}},
-        CaptionCase{"Y1AsWide", TLabelPosition::Left, 42, {8, 44}},
-        CaptionCase{"Y2Wide", TLabelPosition::Right, 120, {516 + 42 - 120, 44}}),
+    testing::Values(CaptionCase{"XCentred", TLabelPosition::Bottom, 60, {283 - 30, 349 + 25}},
+                    // Narrower than the labels: ends where they end (left), starts where
+                    // they start (right).
+                    CaptionCase{"Y1Narrow", TLabelPosition::Left, 30, {50 - 30, 69 - 25}},
+                    CaptionCase{"Y2Narrow", TLabelPosition::Right, 30, {516, 69 - 25}},
+                    // As wide or wider: from the labels' outer edge, over the area.
+                    CaptionCase{"Y1Wide", TLabelPosition::Left, 120, {8, 44}},
+                    CaptionCase{"Y1AsWide", TLabelPosition::Left, 42, {8, 44}},
+                    CaptionCase{"Y2Wide", TLabelPosition::Right, 120, {516 + 42 - 120, 44}}),
     [](const testing::TestParamInfo<CaptionCase>& info) { return info.param.name; });
 
 TEST(ChartLabelText, ClampedToSixteenBitsThenFormatted) {
@@ -135,11 +162,14 @@ TEST(ChartLabelText, ClampedToSixteenBitsThenFormatted) {
     const char* format;
     const char* text;
   } const cases[] = {
-      {100000, "0.00", "32767.00"},  {-100000, "0.00", "-32768.00"}, {32767.004, "0.00", "32767.00"},
-      {-32768, "0.00", "-32768.00"}, {1.5, "0.00", "1.50"},          {-0.004, "0.00", "0.00"},
-      {12.5, "0.###", "12.5"},       {2.675, "0.00", "2.68"},        {1e300, "0", "32767"},
+      {100000, "0.00", "32767.00"},    {-100000, "0.00", "-32768.00"},
+      {32767.004, "0.00", "32767.00"}, {-32768, "0.00", "-32768.00"},
+      {1.5, "0.00", "1.50"},           {-0.004, "0.00", "0.00"},
+      {12.5, "0.###", "12.5"},         {2.675, "0.00", "2.68"},
+      {1e300, "0", "32767"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LabelText(c.value, c.format), c.text) << c.value << " " << c.format;
+  for (const auto& c : cases)
+    EXPECT_EQ(LabelText(c.value, c.format), c.text) << c.value << " " << c.format;
 }
 
 TEST(ChartPixelOf, NearestPixelHalvesToEvenWithinSixteenBits) {
@@ -149,16 +179,29 @@ TEST(ChartPixelOf, NearestPixelHalvesToEvenWithinSixteenBits) {
     double value, origin, pixelValue;
     std::optional<int> pixel;
   } const cases[] = {
-      {1.0, 0, 0.02, 50},       {0.5, -0.5, 0.025, 40},   {1.25, 0, 0.5, 2},   {1.75, 0, 0.5, 4},
-      {-1.25, 0, 0.5, -2},      {1.3, 0, 0.5, 3},         {-1.3, 0, 0.5, -3},  {1e9, 0, 0.02, 32767},
-      {-1e9, 0, 0.02, -32768},  {1e308, -1e308, 1e-10, 32767},
+      {1.0, 0, 0.02, 50},
+      {0.5, -0.5, 0.025, 40},
+      {1.25, 0, 0.5, 2},
+      {1.75, 0, 0.5, 4},
+      {-1.25, 0, 0.5, -2},
+      {1.3, 0, 0.5, 3},
+      {-1.3, 0, 0.5, -3},
+      {1e9, 0, 0.02, 32767},
+      {-1e9, 0, 0.02, -32768},
+      {1e308, -1e308, 1e-10, 32767},
       // A zero division value: only the origin itself has no pixel.
-      {1, 0, 0, 32767},         {-1, 0, 0, -32768},       {0, 0, 0, std::nullopt},
-      {nan, 0, 0.02, std::nullopt}, {inf, 0, 0.02, std::nullopt}, {-inf, 0, 0.02, std::nullopt},
-      {1, nan, 0.02, std::nullopt}, {1, 0, nan, std::nullopt},
+      {1, 0, 0, 32767},
+      {-1, 0, 0, -32768},
+      {0, 0, 0, std::nullopt},
+      {nan, 0, 0.02, std::nullopt},
+      {inf, 0, 0.02, std::nullopt},
+      {-inf, 0, 0.02, std::nullopt},
+      {1, nan, 0.02, std::nullopt},
+      {1, 0, nan, std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(PixelOf(c.value, c.origin, c.pixelValue), c.pixel) << c.value << " " << c.origin << " " << c.pixelValue;
+    EXPECT_EQ(PixelOf(c.value, c.origin, c.pixelValue), c.pixel)
+        << c.value << " " << c.origin << " " << c.pixelValue;
 }
 
 }  // namespace

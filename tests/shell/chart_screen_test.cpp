@@ -27,10 +27,11 @@ namespace {
 QImage SaveScreenOf(const QWidget& window, const std::string& name) {
   QTest::qWait(300);
   const QPoint topLeft = window.mapToGlobal(QPoint(0, 0));
-  const QImage picture = window.screen()
-      ->grabWindow(0, topLeft.x(), topLeft.y(), window.width(), window.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
+  const QImage picture =
+      window.screen()
+          ->grabWindow(0, topLeft.x(), topLeft.y(), window.width(), window.height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
   const std::filesystem::path dir = dalu::test::ScreenshotDir();
   std::filesystem::create_directories(dir);
   picture.save(QString::fromStdString((dir / (name + ".png")).string()), "PNG");

@@ -40,8 +40,10 @@ int LabelsAcross(const TLabelDescriptor& labels, int line, bool horizontal) {
   int count = 0;
   for (const QLabel* label : labels.Labels()) {
     const QRect cell = label->geometry();
-    if (horizontal) count += cell.top() <= line && line <= cell.bottom();
-    else count += std::abs(cell.left() + cell.width() / 2 - line) <= 1;
+    if (horizontal)
+      count += cell.top() <= line && line <= cell.bottom();
+    else
+      count += std::abs(cell.left() + cell.width() / 2 - line) <= 1;
   }
   return count;
 }
@@ -117,8 +119,10 @@ TEST_P(ChartLayoutOnScreen, LabelsAtEveryGridLineAndCaptionsAtTheirAnchors) {
       EXPECT_FALSE(label->geometry().intersects(diagram.adjusted(1, 1, -1, -1)));
     }
   }
-  for (const QLabel* label : y1.Labels()) EXPECT_EQ(label->geometry().right() + 1, diagram.left() - y1.MarginX());
-  for (const QLabel* label : y2.Labels()) EXPECT_EQ(label->geometry().left(), diagram.right() + y2.MarginX());
+  for (const QLabel* label : y1.Labels())
+    EXPECT_EQ(label->geometry().right() + 1, diagram.left() - y1.MarginX());
+  for (const QLabel* label : y2.Labels())
+    EXPECT_EQ(label->geometry().left(), diagram.right() + y2.MarginX());
 
   const QRect captionX = x.Caption()->geometry();
   EXPECT_LE(std::abs(captionX.center().x() - x.Anchor().x()), 1);
@@ -137,10 +141,14 @@ TEST_P(ChartLayoutOnScreen, LabelsAtEveryGridLineAndCaptionsAtTheirAnchors) {
   // wider one starts (Y1) or ends (Y2) at their outer edge.
   const QRect y1Cell = y1.Labels().front()->geometry();
   const QRect y2Cell = y2.Labels().front()->geometry();
-  if (captionY1.width() < y1.LabelWidth()) EXPECT_EQ(captionY1.right(), y1Cell.right());
-  else EXPECT_EQ(captionY1.left(), y1Cell.left());
-  if (captionY2.width() < y2.LabelWidth()) EXPECT_EQ(captionY2.left(), y2Cell.left());
-  else EXPECT_EQ(captionY2.right(), y2Cell.right());
+  if (captionY1.width() < y1.LabelWidth())
+    EXPECT_EQ(captionY1.right(), y1Cell.right());
+  else
+    EXPECT_EQ(captionY1.left(), y1Cell.left());
+  if (captionY2.width() < y2.LabelWidth())
+    EXPECT_EQ(captionY2.left(), y2Cell.left());
+  else
+    EXPECT_EQ(captionY2.right(), y2Cell.right());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChartLayoutOnScreen,
@@ -149,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChartLayoutOnScreen,
                                          ChartSize{{600, 400}, 9}, ChartSize{{800, 600}, 25}),
                          [](const testing::TestParamInfo<ChartSize>& info) {
                            const ChartSize& c = info.param;
-                           return std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) +
-                                  "Digits" + std::to_string(c.digits);
+                           return std::to_string(c.size.width()) + "x" +
+                                  std::to_string(c.size.height()) + "Digits" +
+                                  std::to_string(c.digits);
                          });
 
 TEST_F(Chart, ChangedDigitsRemeasureAndLayOutAgain) {
@@ -162,7 +171,8 @@ TEST_F(Chart, ChangedDigitsRemeasureAndLayOutAgain) {
   EXPECT_EQ(chart.LeftWidth() - before,
             metrics.horizontalAdvance("0000000000") - metrics.horizontalAdvance("000000"));
   EXPECT_EQ(chart.Diagram()->x(), chart.LeftWidth());
-  EXPECT_EQ(chart.Labels(TAxis::Y1).Labels().size(), static_cast<std::size_t>(chart.DivCountY() + 1));
+  EXPECT_EQ(chart.Labels(TAxis::Y1).Labels().size(),
+            static_cast<std::size_t>(chart.DivCountY() + 1));
 }
 
 TEST_F(Chart, FontChangeLaysOutAgain) {
@@ -170,7 +180,8 @@ TEST_F(Chart, FontChangeLaysOutAgain) {
   larger.setPointSize(larger.pointSize() * 2);
   chart.setFont(larger);
   EXPECT_EQ(chart.Labels(TAxis::X).LabelWidth(), QFontMetrics(larger).horizontalAdvance("000000"));
-  EXPECT_EQ(chart.BottomHeight(), 2 * chart.Labels(TAxis::X).MarginY() + 2 * QFontMetrics(larger).height());
+  EXPECT_EQ(chart.BottomHeight(),
+            2 * chart.Labels(TAxis::X).MarginY() + 2 * QFontMetrics(larger).height());
 }
 
 TEST_F(Chart, ConstructedWithTheDefaults) {
@@ -214,7 +225,8 @@ TEST_F(Chart, LabelTextsFollowOriginsDivisionValuesAndFormats) {
   y2.resize(4);
   EXPECT_EQ(y2, (std::vector<std::string>{"-1.00", "-0.50", "0.00", "0.50"}));
   // The top grid line.
-  EXPECT_EQ(Texts(chart.Labels(TAxis::Y2)).back(), rtl::FormatFloat("0.00", -1 + 0.5 * chart.DivCountY()));
+  EXPECT_EQ(Texts(chart.Labels(TAxis::Y2)).back(),
+            rtl::FormatFloat("0.00", -1 + 0.5 * chart.DivCountY()));
 }
 
 TEST_F(Chart, CaptionsColoursAndInfoText) {
@@ -222,8 +234,10 @@ TEST_F(Chart, CaptionsColoursAndInfoText) {
   chart.SetCaptionY1Color(kRed);
   chart.SetCaptionY2Color(kBlue);
   EXPECT_EQ(chart.CaptionY1(), "Speed [mm/s]");
-  EXPECT_EQ(chart.Labels(TAxis::Y1).Caption()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-  EXPECT_EQ(chart.Labels(TAxis::Y2).Caption()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  EXPECT_EQ(chart.Labels(TAxis::Y1).Caption()->palette().color(QPalette::WindowText),
+            QColor(255, 0, 0));
+  EXPECT_EQ(chart.Labels(TAxis::Y2).Caption()->palette().color(QPalette::WindowText),
+            QColor(0, 0, 255));
   EXPECT_EQ(chart.CaptionY2Color(), kBlue);
 
   chart.SetInfoLabelText("Waiting for trigger");
@@ -233,7 +247,8 @@ TEST_F(Chart, CaptionsColoursAndInfoText) {
   EXPECT_EQ(chart.InfoLabel()->parentWidget(), chart.Diagram());
   EXPECT_LE(std::abs(info.center().x() - diagram.center().x()), 1);
   EXPECT_LE(std::abs(info.center().y() - diagram.center().y()), 1);
-  EXPECT_GE(info.width(), QFontMetrics(chart.InfoLabel()->font()).horizontalAdvance("Waiting for trigger"));
+  EXPECT_GE(info.width(),
+            QFontMetrics(chart.InfoLabel()->font()).horizontalAdvance("Waiting for trigger"));
 }
 
 TEST_F(Chart, SourceIndexOutsideOneToFour) {
@@ -280,7 +295,8 @@ TEST_F(Chart, TracesScaledOnTheirOwnAxis) {
     EXPECT_EQ(test::DiagramPixel(image, chart, x, 100), Rgb(kRed)) << x;
     EXPECT_EQ(test::DiagramPixel(image, chart, x, 20), Rgb(kBlue)) << x;
   }
-  for (int y : {99, 101, 19, 21, 80}) EXPECT_EQ(test::DiagramPixel(image, chart, 25, y), qRgb(255, 255, 255)) << y;
+  for (int y : {99, 101, 19, 21, 80})
+    EXPECT_EQ(test::DiagramPixel(image, chart, 25, y), qRgb(255, 255, 255)) << y;
 }
 
 TEST_F(Chart, InactiveOrAtOnceInvalidSourcesDrawNothing) {
@@ -301,10 +317,10 @@ TEST_F(Chart, DrawingStopsAtTheFirstPointAtOrBeyondTheRightEdge) {
     double step;
     int asked;
   } const cases[] = {
-      {0, 1.0, 10},    // pixels 0, 50, ..., 450: the edge itself ends it
-      {0, 0.5, 19},    // every 25 pixels up to 450
-      {2, 0.5, 19},    // starts at the point on the left edge
-      {0, 0.98, 11},   // 441 is inside, 490 beyond
+      {0, 1.0, 10},   // pixels 0, 50, ..., 450: the edge itself ends it
+      {0, 0.5, 19},   // every 25 pixels up to 450
+      {2, 0.5, 19},   // starts at the point on the left edge
+      {0, 0.98, 11},  // 441 is inside, 490 beyond
   };
   for (const auto& c : cases) {
     TTableSource source(test::Samples(100, c.step, Level), kRed);
@@ -365,7 +381,8 @@ TEST_F(Chart, FrameAndDottedDivisionLines) {
   const int width = diagram.GridWidth();
   const int height = diagram.GridHeight();
   for (QPoint corner : {QPoint(0, 0), QPoint(width, 0), QPoint(0, height), QPoint(width, height)})
-    EXPECT_EQ(test::DiagramPixel(image, chart, corner.x(), corner.y()), qRgb(0, 0, 0)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(test::DiagramPixel(image, chart, corner.x(), corner.y()), qRgb(0, 0, 0))
+        << corner.x() << "," << corner.y();
   int dots = 0;
   for (int y = 1; y < height; ++y) dots += test::DiagramPixel(image, chart, 50, y) == qRgb(0, 0, 0);
   EXPECT_GT(dots, height / 5);
@@ -427,10 +444,14 @@ public:
     if (pointer_ != nullptr) pointer_->position = screen;
     test::SendMouse(chart.Diagram(), type, screen, button, buttons);
   }
-  void Press(QPoint screen) { Send(QEvent::MouseButtonPress, screen, Qt::LeftButton, Qt::LeftButton); }
+  void Press(QPoint screen) {
+    Send(QEvent::MouseButtonPress, screen, Qt::LeftButton, Qt::LeftButton);
+  }
   void DragTo(QPoint screen) { Send(QEvent::MouseMove, screen, Qt::NoButton, Qt::LeftButton); }
   void HoverAt(QPoint screen) { Send(QEvent::MouseMove, screen, Qt::NoButton, Qt::NoButton); }
-  void Release(QPoint screen) { Send(QEvent::MouseButtonRelease, screen, Qt::LeftButton, Qt::NoButton); }
+  void Release(QPoint screen) {
+    Send(QEvent::MouseButtonRelease, screen, Qt::LeftButton, Qt::NoButton);
+  }
   QPoint Screen(int x, int y) const { return chart.Diagram()->mapToGlobal(QPoint(x, y)); }
 
 private:
@@ -491,12 +512,29 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"TenRightInOneMove", true, {{10, 0}}, -0.2, 0, 0, {-0.2}, {}, {}},
         // The pointer went back after 5 pixels (the event of its return
         // comes too), then moved 5 more.
-        DragCase{"TenRightPutBack", true, {{5, 0}, {0, 0}, {5, 0}}, -0.2, 0, 0, {-0.1, -0.2}, {}, {}},
+        DragCase{
+            "TenRightPutBack", true, {{5, 0}, {0, 0}, {5, 0}}, -0.2, 0, 0, {-0.1, -0.2}, {}, {}},
         DragCase{"TenRightNotPutBack", false, {{5, 0}, {10, 0}}, -0.2, 0, 0, {-0.1, -0.2}, {}, {}},
         DragCase{"EightDown", true, {{0, 8}}, 0, 0.2, 0.4, {}, {0.2}, {0.4}},
-        DragCase{"EightDownNotPutBack", false, {{0, 4}, {0, 8}}, 0, 0.2, 0.4, {}, {0.1, 0.2}, {0.2, 0.4}},
+        DragCase{"EightDownNotPutBack",
+                 false,
+                 {{0, 4}, {0, 8}},
+                 0,
+                 0.2,
+                 0.4,
+                 {},
+                 {0.1, 0.2},
+                 {0.2, 0.4}},
         DragCase{"LeftAndUp", true, {{-20, -4}}, 0.4, -0.1, -0.2, {0.4}, {-0.1}, {-0.2}},
-        DragCase{"BackAndForthNotPutBack", false, {{6, 0}, {0, 0}, {-4, 0}}, 0.08, 0, 0, {-0.12, 0.0, 0.08}, {}, {}}),
+        DragCase{"BackAndForthNotPutBack",
+                 false,
+                 {{6, 0}, {0, 0}, {-4, 0}},
+                 0.08,
+                 0,
+                 0,
+                 {-0.12, 0.0, 0.08},
+                 {},
+                 {}}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
 
 TEST_F(ChartMouse, PositionReadOutWithoutAndDuringADrag) {
@@ -583,26 +621,29 @@ TEST_P(ChartLostDrag, EndsTheDragAndShowsThePointer) {
   EXPECT_DOUBLE_EQ(shownX.back(), 120 / 50.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ChartLostDrag,
-    testing::Values(LostCase{"ModalBoxOpened",
-                             [](ChartMouse&, TDiagram& diagram) {
-                               QEvent blocked(QEvent::WindowBlocked);
-                               QApplication::sendEvent(&diagram, &blocked);
-                             }},
-                    LostCase{"WindowDeactivated",
-                             [](ChartMouse&, TDiagram& diagram) {
-                               QEvent deactivated(QEvent::WindowDeactivate);
-                               QApplication::sendEvent(&diagram, &deactivated);
-                             }},
-                    LostCase{"HiddenAndShown",
-                             [](ChartMouse&, TDiagram& diagram) {
-                               diagram.hide();
-                               diagram.show();
-                             }},
-                    LostCase{"MovedWithoutTheButton",
-                             [](ChartMouse& test, TDiagram&) { test.HoverAt(test.Screen(110, 100)); }}),
-    [](const testing::TestParamInfo<LostCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, ChartLostDrag,
+                         testing::Values(LostCase{"ModalBoxOpened",
+                                                  [](ChartMouse&, TDiagram& diagram) {
+                                                    QEvent blocked(QEvent::WindowBlocked);
+                                                    QApplication::sendEvent(&diagram, &blocked);
+                                                  }},
+                                         LostCase{"WindowDeactivated",
+                                                  [](ChartMouse&, TDiagram& diagram) {
+                                                    QEvent deactivated(QEvent::WindowDeactivate);
+                                                    QApplication::sendEvent(&diagram, &deactivated);
+                                                  }},
+                                         LostCase{"HiddenAndShown",
+                                                  [](ChartMouse&, TDiagram& diagram) {
+                                                    diagram.hide();
+                                                    diagram.show();
+                                                  }},
+                                         LostCase{"MovedWithoutTheButton",
+                                                  [](ChartMouse& test, TDiagram&) {
+                                                    test.HoverAt(test.Screen(110, 100));
+                                                  }}),
+                         [](const testing::TestParamInfo<LostCase>& info) {
+                           return info.param.name;
+                         });
 
 // The chart on the oscilloscope's white panel, as a picture to look at.
 TEST(ChartPicture, FourTracesOnBothAxesWithCaptionsAndInfoText) {
