@@ -8,32 +8,12 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/text_file.h"
 #include "tests/support/test_env.h"
+#include "tests/tools/grid_event_log.h"
 
 namespace dalu::tools {
 namespace {
 
-// Every event the grid fires, one line each.
-struct EventLog {
-  explicit EventLog(TDataGridEvents& events) {
-    events.OnGetCellText = [](int col, int row) {
-      return TCellText{"cell " + std::to_string(col) + "," + std::to_string(row), 'R'};
-    };
-    events.OnSetCellText = [this](const std::string& text, int col, int row) {
-      Add("set " + std::to_string(col) + "," + std::to_string(row) + " " + text);
-    };
-    events.OnEditState = [this](int col, int row, bool started) {
-      Add("edit " + std::to_string(col) + "," + std::to_string(row) + (started ? " start" : " end"));
-    };
-    events.OnCtrlRight = [this](int col, int row) { Add("right " + std::to_string(col) + "," + std::to_string(row)); };
-    events.OnCtrlLeft = [this](int col, int row) { Add("left " + std::to_string(col) + "," + std::to_string(row)); };
-    events.OnCtrlLeftFixed = [this](int row) { Add("left fixed " + std::to_string(row)); };
-    events.OnCtrlDown = [this](int col, int row) { Add("down " + std::to_string(col) + "," + std::to_string(row)); };
-    events.OnCopy = [this] { Add("copy"); };
-    events.OnPaste = [this] { Add("paste"); };
-  }
-  void Add(const std::string& line) { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
+using test::EventLog;
 
 TEST(DataGridController, EditCycleReportsStartEndAndText) {
   TDataGridController grid;
