@@ -255,8 +255,14 @@ void TDataGrid::SetRangeSelect(bool enabled) {
   setSelectionMode(enabled ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
 }
 
-int TDataGrid::TopRow() const { return std::max(rowAt(0), 0) + 1; }
-void TDataGrid::SetTopRow(int row) { verticalScrollBar()->setValue(row - 1); }
+// The view scrolls a row at a time: the scroll position is the top row
+// (at the end of the range the view shows the last row whole instead).
+int TDataGrid::TopRow() const { return verticalScrollBar()->value() + 1; }
+void TDataGrid::SetTopRow(int row) {
+  // The view fits its scroll range to new rows only later: fit it now.
+  updateGeometries();
+  verticalScrollBar()->setValue(row - 1);
+}
 
 int TDataGrid::VisibleRowCount() const {
   return defaultRowHeight_ > 0 ? viewport()->height() / defaultRowHeight_ : RowCount() - 1;
