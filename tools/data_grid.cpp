@@ -83,7 +83,7 @@ public:
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     editor->setMaxLength(static_cast<int>(TDataGridController::kMaxTextLength));
-    grid_.EditorOpened(GridCol(index), GridRow(index));
+    forms::Guarded([&] { grid_.EditorOpened(GridCol(index), GridRow(index)); });
     return editor;
   }
 
@@ -91,7 +91,8 @@ public:
     // Once, when the editor opens: later calls must not overwrite the typing.
     if (editor->property("loaded").toBool()) return;
     editor->setProperty("loaded", true);
-    const std::string text = grid_.Controller().EditText(GridCol(index), GridRow(index));
+    std::string text;
+    forms::Guarded([&] { text = grid_.Controller().EditText(GridCol(index), GridRow(index)); });
     static_cast<QLineEdit*>(editor)->setText(QString::fromStdString(text));
   }
 
@@ -118,6 +119,14 @@ protected:
 private:
   TDataGrid& grid_;
 };
+
+// The owner's text of a cell; a failure of the owner is shown and the cell
+// stays empty.
+TCellText CellTextOf(const TDataGridController& controller, int col, int row) {
+  TCellText cell;
+  forms::Guarded([&] { cell = controller.CellText(col, row); });
+  return cell;
+}
 
 void DrawCellText(QPainter& painter, const QRect& rect, const TCellText& cell) {
   Qt::Alignment alignment;
@@ -395,7 +404,7 @@ void TDataGrid::PaintCell(QPainter& painter, const QRect& rect, int col, int row
   const bool highlighted = selected && !current;
   painter.fillRect(rect, highlighted ? palette().color(QPalette::Highlight) : cellColor_);
   painter.setPen(highlighted ? palette().color(QPalette::HighlightedText) : QColor(Qt::black));
-  DrawCellText(painter, rect, controller_.CellText(col, row));
+  DrawCellText(painter, rect, CellTextOf(controller_, col, row));
   if (current && focused) {
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
@@ -413,7 +422,7 @@ void TDataGrid::PaintFixedCell(QPainter& painter, const QRect& rect, int col, in
   painter.drawLine(rect.topRight(), rect.bottomRight());
   painter.drawLine(rect.bottomLeft(), rect.bottomRight());
   painter.setPen(Qt::black);
-  DrawCellText(painter, rect, controller_.CellText(col, row));
+  DrawCellText(painter, rect, CellTextOf(controller_, col, row));
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent* event) {

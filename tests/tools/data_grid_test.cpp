@@ -74,6 +74,16 @@ TEST_F(DataGridWidget, AnEditEndsWhenItsEditorCloses) {
   EXPECT_EQ(Editor(), nullptr);
 }
 
+TEST_F(DataGridWidget, TypingOnACellReplacesItsText) {
+  grid.SetCurrent(6, 2);
+  QTest::keyClick(&grid, Qt::Key_7);
+  QLineEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"edit 6,2 start", "edit 6,2 end", "set 6,2 7"}));
+}
+
 TEST_F(DataGridWidget, EscDropsTheEdit) {
   Edit(5, 1, "77", Qt::Key_Escape);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"edit 5,1 start", "edit 5,1 end"}));
