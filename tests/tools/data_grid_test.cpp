@@ -125,6 +125,26 @@ TEST_F(DataGridWidget, CtrlKeysByColumn) {
   EXPECT_EQ(log.lines, (std::vector<std::string>{"left fixed 2", "right 5,2", "left 5,2", "down 5,2", "copy", "paste"}));
 }
 
+TEST_F(DataGridWidget, ARangeOfRowsIsSelected) {
+  grid.SetRangeSelect(true);
+  grid.SetCurrent(2, 1);
+  EXPECT_EQ(grid.Selection(), (TGridRect{2, 1, 2, 1}));
+  QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(grid.Selection(), (TGridRect{2, 1, 2, 3}));
+  EXPECT_EQ(grid.Row(), 3);
+}
+
+TEST_F(DataGridWidget, FixedRowAndColumnTakeTheSizesGiven) {
+  grid.setFont(QFont("Arial", 16));
+  grid.SetDefaultRowHeight(12);
+  grid.SetColWidth(0, 8);
+  QApplication::processEvents();
+  EXPECT_EQ(grid.horizontalHeader()->height(), 12);
+  EXPECT_EQ(grid.ColWidth(0), 8);
+  EXPECT_EQ(grid.rowViewportPosition(1), 12);
+}
+
 TEST_F(DataGridWidget, LayoutRoundTripAndARefusedBlock) {
   grid.SetDefaultRowHeight(25);
   grid.SetColWidth(0, 20);
