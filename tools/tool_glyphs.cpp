@@ -30,11 +30,6 @@ void DrawRows(QPainter& painter, int marked) {
   }
 }
 
-void DrawPlus(QPainter& painter, QColor color) {
-  painter.fillRect(QRect(12, 5, 2, 8), color);
-  painter.fillRect(QRect(9, 8, 8, 2), color);
-}
-
 }  // namespace
 
 QIcon OpenFileGlyph() {
@@ -63,7 +58,9 @@ QIcon SaveFileGlyph() {
 QIcon AddRowGlyph() {
   return Glyph([](QPainter& painter) {
     DrawRows(painter, 2);
-    DrawPlus(painter, QColor(0x00, 0x90, 0x00));
+    const QColor green(0x00, 0x90, 0x00);
+    painter.fillRect(QRect(12, 5, 2, 8), green);
+    painter.fillRect(QRect(9, 8, 7, 2), green);
   });
 }
 
