@@ -104,7 +104,7 @@ TEST(IoStatusTable, ConnectorVariantTwoMovesTheInputBits) {
 
 TEST(IoStatusTable, LayoutTwoShowsTheStateRowsAndTheShortLegend) {
   TWordMap source;
-  source.words = {{0x200680, 0x0A55}, {0xFD00, 0x0030}};  // variant $50
+  source.words = {{0x200680, 0xF055}, {0xFD00, 0x0030}};  // variant $50 under the mask
   const std::string expected =
       "|=================|=============================================|\n"
       "| IO              | STATUS                                      |\n"
