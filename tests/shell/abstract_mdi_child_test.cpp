@@ -6,9 +6,13 @@
 #include <QPointer>
 
 #include "platform/forms/scripted_prompts.h"
+#include "platform/forms/exception_barrier.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text_file.h"
 #include "shell/window_registry.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 namespace dalu::shell {
 namespace {
@@ -26,11 +30,20 @@ public:
     ++updates;
     if (onUpdate) onUpdate();
   }
-  bool FormCloseQuery() override { return agreeToClose; }
+  bool FormCloseQuery() override {
+    ++closeQuestions;
+    if (queryRaises) throw rtl::Exception("query failed");
+    return agreeToClose;
+  }
+  void SaveToFile(rtl::TextFileWriter& file) override { file.WriteLine(state); }
+  void LoadFromFile(rtl::TextFileReader& file) override { file.ReadLine(state); }
 
   int updates = 0;
   std::function<void()> onUpdate;
   bool agreeToClose = true;
+  bool queryRaises = false;
+  int closeQuestions = 0;
+  std::string state;
 };
 
 struct Callbacks {
@@ -96,6 +109,42 @@ TEST(AbstractMdiChild, EmptyCallbacksAreNotCalled) {
   window->resize(200, 100);
   EXPECT_TRUE(std::filesystem::exists(test::SaveScreenshot(*window, "stand_in_tool_window")));
   EXPECT_TRUE(window->close());
+}
+
+TEST(AbstractMdiChild, AnAnsweredCloseIsNotAskedAgainAndARaisingQuestionKeepsTheWindow) {
+  Callbacks callbacks;
+  QPointer<TStandInForm> window = CreateMdiChild<TStandInForm>(nullptr, callbacks.Params());
+  ASSERT_NE(window, nullptr);
+  std::vector<std::string> errors;
+  const forms::ErrorHandler previous =
+      forms::SetErrorHandler([&](const std::string& message) { errors.push_back(message); });
+  window->queryRaises = true;
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(errors, (std::vector<std::string>{"query failed"}));
+  forms::SetErrorHandler(previous);
+
+  window->queryRaises = false;
+  ASSERT_TRUE(window->CanClose());
+  window->CloseWithoutQuery();
+  EXPECT_EQ(window->closeQuestions, 2) << "the raising one and CanClose";
+  EXPECT_EQ(callbacks.events, (std::vector<std::string>{"created TStandInForm", "closed TStandInForm"}));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST(AbstractMdiChild, WindowFilesStartWithTheClassName) {
+  const auto path = test::ProgramDir() / "window.txt";
+  TStandInForm saved(nullptr, {});
+  saved.state = "state line";
+  saved.SaveWindowFile(path);
+  rtl::StringList lines;
+  lines.LoadFromFile(path);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()),
+            (std::vector<std::string>{"TStandInForm", "state line"}));
+
+  TStandInForm loaded(nullptr, {});
+  EXPECT_EQ(loaded.LoadWindowFile(path), "TStandInForm");
+  EXPECT_EQ(loaded.state, "state line");
 }
 
 TEST(WindowRegistry, CreatesByNameAndAnUnknownNameFailsLikeAConstruction) {
