@@ -55,7 +55,7 @@ void QtCanvas::StretchDraw(const QRect& rect, const QImage& image) {
 
 QtPrinter::QtPrinter() { Canvas().Font().pixelsPerInch = LogPixelsY(); }
 
-void QtPrinter::Choose(const forms::PrintChoice& choice) {
+void QtPrinter::SelectOutput(const forms::PrintChoice& choice) {
   if (!choice.outputFile.empty()) {
     printer_.setOutputFormat(QPrinter::PdfFormat);
     printer_.setResolution(kPdfResolution);

@@ -32,6 +32,8 @@ TEST(Printer, AJobCountsItsPagesAndRefusesWhatDoesNotFitItsState) {
   EXPECT_TRUE(printer.Printing());
   EXPECT_EQ(printer.PageNumber(), 1);
   EXPECT_EQ(ErrorOf([&] { printer.BeginDoc(); }), "Printing in progress");
+  EXPECT_EQ(ErrorOf([&] { printer.Choose(forms::PrintChoice{}); }), "Printing in progress");
+  EXPECT_TRUE(printer.Choices().empty());
   printer.NewPage();
   printer.NewPage();
   EXPECT_EQ(printer.PageNumber(), 3);
