@@ -8,9 +8,12 @@
 #include <cstring>
 
 #include "platform/automation/ole_controller.h"
+#include "tests/support/error_of.h"
 
 namespace dalu::automation {
 namespace {
+
+using dalu::test::ErrorOf;
 
 // An object with one member "Speed" that records its last call and fails
 // when told to.
@@ -87,15 +90,6 @@ public:
   std::shared_ptr<SpeedObject> speed;
   std::weak_ptr<Unknown> made;
 };
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EOleAutoError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(OleController, EachFailedStepOfTheCreationHasItsText) {
   struct Case {

@@ -9,18 +9,12 @@
 #include "platform/print/printer.h"
 #include "platform/rtl/exception.h"
 #include "tests/print/recording_printer.h"
+#include "tests/support/error_of.h"
 
 namespace dalu::print::test {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using dalu::test::ErrorOf;
 
 TEST(Printer, AJobCountsItsPagesAndRefusesWhatDoesNotFitItsState) {
   RecordingPrinter printer;

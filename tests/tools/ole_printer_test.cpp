@@ -11,9 +11,12 @@
 #include "tests/automation/recording_opener.h"
 #include "tests/tools/print_fixture.h"
 #include "tools/ole_printer.h"
+#include "tests/support/error_of.h"
 
 namespace dalu::tools::test {
 namespace {
+
+using dalu::test::ErrorOf;
 
 using automation::test::OdtParagraph;
 using automation::test::OdtParagraphs;
@@ -23,15 +26,6 @@ constexpr int kSelection = 1;
 constexpr int kUser = 0;
 constexpr int kService = 1;
 constexpr int kDeveloper = 2;
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 struct WordFixture {
   WordFixture() : host(controller.services) {}
