@@ -106,7 +106,11 @@ void TMainForm::ReadSettingsAndPlace() {
   setGeometry(area.left() + bounds.Left, area.top() + bounds.Top, bounds.Width, bounds.Height);
 }
 
+// The frame's children go after this window's own parts: their last signals
+// must not reach it any more.
 void TMainForm::FormDestroy() {
+  disconnect(mdiArea_, nullptr, this, nullptr);
+  for (QMdiSubWindow* sub : mdiArea_->subWindowList()) disconnect(sub, nullptr, this, nullptr);
   idle_.Stop();
   updateTimer_.stop();
   SettingsFile.reset();

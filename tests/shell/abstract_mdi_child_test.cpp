@@ -8,30 +8,13 @@
 #include "platform/forms/scripted_prompts.h"
 #include "platform/rtl/exception.h"
 #include "shell/window_registry.h"
+#include "tests/shell/stand_in_window.h"
 #include "tests/support/screenshot.h"
 
 namespace dalu::shell {
 namespace {
 
-// A tool window whose cyclic work and close question the test sets.
-class TStandInForm : public TAbstractMdiChild {
-public:
-  static constexpr const char* kClassName = "TStandInForm";
-  TStandInForm(QWidget* owner, const TMdiChildParams& params, bool failSetUp = false)
-      : TAbstractMdiChild(owner, params) {
-    if (failSetUp) throw rtl::Exception("set-up failed");
-  }
-  std::string ClassName() const override { return kClassName; }
-  void DoUpdate() override {
-    ++updates;
-    if (onUpdate) onUpdate();
-  }
-  bool FormCloseQuery() override { return agreeToClose; }
-
-  int updates = 0;
-  std::function<void()> onUpdate;
-  bool agreeToClose = true;
-};
+using test::TStandInForm;
 
 struct Callbacks {
   std::vector<std::string> events;
@@ -94,7 +77,7 @@ TEST(AbstractMdiChild, EmptyCallbacksAreNotCalled) {
   QPointer<TStandInForm> window = CreateMdiChild<TStandInForm>(nullptr, {});
   ASSERT_NE(window, nullptr);
   window->resize(200, 100);
-  EXPECT_TRUE(std::filesystem::exists(test::SaveScreenshot(*window, "stand_in_tool_window")));
+  EXPECT_TRUE(std::filesystem::exists(dalu::test::SaveScreenshot(*window, "stand_in_tool_window")));
   EXPECT_TRUE(window->close());
 }
 
