@@ -4,9 +4,12 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "platform/forms/exception_barrier.h"
 #include "platform/forms/prompts.h"
+#include "platform/rtl/text_file.h"
 
 namespace dalu::shell {
 
@@ -45,13 +48,55 @@ bool TAbstractMdiChild::FormCloseQuery() { return true; }
 
 void TAbstractMdiChild::FormClose() {}
 
+void TAbstractMdiChild::SaveWindowFile(const std::filesystem::path& path) {
+  rtl::TextFileWriter file(path);
+  file.WriteLine(ClassName());
+  SaveToFile(file);
+  file.Close();
+}
+
+std::string TAbstractMdiChild::LoadWindowFile(const std::filesystem::path& path) {
+  rtl::TextFileReader file(path);
+  std::string className;
+  file.ReadLine(className);
+  LoadFromFile(file);
+  return className;
+}
+
+QWidget& TAbstractMdiChild::Frame() {
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) return *frame;
+  return *this;
+}
+
+void TAbstractMdiChild::CloseWithoutQuery() {
+  queryAnswered_ = true;
+  Frame().close();
+}
+
+void TAbstractMdiChild::BringToFront() {
+  QWidget& frame = Frame();
+  if (frame.isMinimized()) frame.showNormal();
+  frame.raise();
+  auto* subWindow = qobject_cast<QMdiSubWindow*>(&frame);
+  if (subWindow != nullptr && subWindow->mdiArea() != nullptr)
+    subWindow->mdiArea()->setActiveSubWindow(subWindow);
+  else
+    frame.activateWindow();
+}
+
+// The close question and the close handlers run inside the event loop: an
+// error keeps the window open and is shown.
 void TAbstractMdiChild::closeEvent(QCloseEvent* event) {
+  event->ignore();
   if (closed_) return event->accept();
-  if (!FormCloseQuery()) return event->ignore();
-  closed_ = true;
-  FormClose();
-  if (onClosed_) onClosed_(ClassName());
-  event->accept();
+  forms::Guarded([&] {
+    const bool agreed = std::exchange(queryAnswered_, false) || FormCloseQuery();
+    if (!agreed) return;
+    FormClose();
+    closed_ = true;
+    event->accept();
+    if (onClosed_) onClosed_(ClassName());
+  });
 }
 
 void SetMdiHost(std::function<void(TAbstractMdiChild*)> host) { MdiHost() = std::move(host); }
@@ -68,7 +113,7 @@ TAbstractMdiChild* ConstructMdiChild(const std::string& className, const TMdiChi
     const std::string message = forms::MessageOf(std::current_exception());
     if (window != nullptr) {
       window->closed_ = true;
-      window->close();
+      window->Frame().close();
     }
     if (params.OnClosed) params.OnClosed(className);
     forms::ShowError(message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -50,6 +51,17 @@ public:
   // Whether the window agrees to close (its FormCloseQuery), asked before a
   // close; the commander asks every window of its controller first.
   bool CanClose() { return FormCloseQuery(); }
+  // Closes a window whose close question has been answered already
+  // (CanClose): the question is not asked a second time.
+  void CloseWithoutQuery();
+  // Restores the window when it is minimised and brings it to the front.
+  void BringToFront();
+
+  // The file convention of windows with files: the class name on the first
+  // line, then the window's own state (SaveToFile). Loading reads and
+  // answers the first line, then calls LoadFromFile on the second.
+  void SaveWindowFile(const std::filesystem::path& path);
+  std::string LoadWindowFile(const std::filesystem::path& path);
 
 protected:
   // The close question of the window; the base agrees.
@@ -60,10 +72,14 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // What shows the window: the MDI frame it was placed in, else itself.
+  QWidget& Frame();
+
   parameters::TDeviceServices* services_;
   std::function<void(const std::string&)> onClosed_;
   bool busy_ = false;
   bool closed_ = false;
+  bool queryAnswered_ = false;
 
   friend TAbstractMdiChild* ConstructMdiChild(const std::string&, const TMdiChildParams&,
                                               const std::function<TAbstractMdiChild*()>&);

@@ -10,7 +10,9 @@
 #include "platform/rtl/program_dir.h"
 #include "script/sl_object.h"
 #include "shell/abstract_mdi_child.h"
+#include "shell/download_box.h"
 #include "shell/main_form.h"
+#include "shell/shell_forms.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -27,14 +29,14 @@ const std::vector<std::string> kDialogs = {
 }  // namespace
 
 TCordaluProgram::TCordaluProgram(std::vector<std::string> parameters)
-    : parameters_(std::move(parameters)), linkDialogs_(std::make_unique<devicelink::ConsoleLinkDialogs>()) {
+    : parameters_(std::move(parameters)) {
   forms::SetPrompts(&prompts_);
   forms::ShowErrorsThroughPrompts();
 }
 
 TCordaluProgram::~TCordaluProgram() {
   SetMdiHost(nullptr);
-  TWindowRegistry::Global().ForgetGlobalForms();
+  TWindowRegistry::Global().FreeGlobalForms();
   mainForm_.reset();
   splash_.FreeSplash();
   devicelink::DeviceInterface.reset();
@@ -44,8 +46,9 @@ TCordaluProgram::~TCordaluProgram() {
 
 void TCordaluProgram::InitUnits() {
   script::InitScriptRuntime();
+  RegisterShellForms(TWindowRegistry::Global());
   devicelink::DeviceInterface = std::make_unique<devicelink::TDeviceInterface>(
-      devicelink::TDeviceInterface::Setup{rtl::ProgramFile(kSettingsFile), parameters_, linkDialogs_.get()});
+      devicelink::TDeviceInterface::Setup{rtl::ProgramFile(kSettingsFile), parameters_, &linkDialogs_});
   parameters::ConverterFactory();
 }
 
@@ -62,6 +65,7 @@ bool TCordaluProgram::Start() {
   TWindowRegistry::Global().CreateGlobalForms(kFormsWithMainWindow, mainForm_.get());
   mainForm_->showMinimized();
   TWindowRegistry::Global().CreateGlobalForms(kDialogs, mainForm_.get());
+  linkDialogs_.Attach(mainForm_.get(), dynamic_cast<TDownloadBox*>(TWindowRegistry::Global().GlobalForm("TDownloadBox")));
   return true;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "devicelink/link_dialogs.h"
 #include "platform/forms/qt_prompts.h"
+#include "shell/shell_link_dialogs.h"
 #include "shell/splash_form.h"
 
 namespace dalu::dde {
@@ -49,7 +49,7 @@ private:
 
   std::vector<std::string> parameters_;
   forms::QtPrompts prompts_;
-  std::unique_ptr<devicelink::LinkDialogs> linkDialogs_;
+  TShellLinkDialogs linkDialogs_;
   std::unique_ptr<dde::SingleInstance> instance_;
   TSplashHolder splash_;
   std::unique_ptr<TMainForm> mainForm_;

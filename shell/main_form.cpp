@@ -1,8 +1,11 @@
 #include "shell/main_form.h"
 
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -21,6 +24,7 @@
 #include "platform/profile/ini_file.h"
 #include "script/sl_object.h"
 #include "shell/abstract_mdi_child.h"
+#include "shell/mdi_commander.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -216,11 +220,21 @@ void TMainForm::FormActivate() {
   if (model_.Activate()) showMaximized();
 }
 
-// Every window is asked first, in the frame's order; one refusal keeps the
-// program running with all its windows.
+// Every window is asked first, in the frame's order, a commander's tool
+// windows by their commander; one refusal keeps the program running with
+// all its windows. Then they close without being asked again.
 void TMainForm::closeEvent(QCloseEvent* event) {
-  for (const QPointer<TAbstractMdiChild>& child : Children()) {
-    if (child != nullptr && !child->CanClose()) return event->ignore();
+  const std::vector<QPointer<TAbstractMdiChild>> children = Children();
+  std::set<const TAbstractMdiChild*> askedByCommander;
+  for (const QPointer<TAbstractMdiChild>& child : children) {
+    if (auto* commander = dynamic_cast<TMdiCommander*>(child.data()))
+      for (const TMdiCommander::Slot& slot : commander->Slots()) askedByCommander.insert(slot.Child.data());
+  }
+  for (const QPointer<TAbstractMdiChild>& child : children) {
+    if (child != nullptr && askedByCommander.count(child.data()) == 0 && !child->CanClose()) return event->ignore();
+  }
+  for (const QPointer<TAbstractMdiChild>& child : children) {
+    if (child != nullptr) child->CloseWithoutQuery();
   }
   event->accept();
   QCoreApplication::quit();
@@ -281,6 +295,8 @@ void TMainForm::ArrangeIconsClick() { forms::ArrangeIcons(*mdiArea_); }
 
 void TMainForm::MinimizeAllClick() { forms::MinimizeAll(*mdiArea_); }
 
-void TMainForm::AboutClick() {}
+void TMainForm::AboutClick() {
+  if (auto* about = qobject_cast<QDialog*>(TWindowRegistry::Global().GlobalForm("TAboutBox"))) about->exec();
+}
 
 }  // namespace dalu::shell

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "shell/mdi_child_params.h"
 
-class QWidget;
 
 namespace dalu::shell {
 
@@ -29,19 +31,21 @@ public:
   // an unregistered name fails as a construction would (nil answered).
   TAbstractMdiChild* Create(const std::string& className, QWidget* owner, const TMdiChildParams& params) const;
 
+  // A global form's factory gets the main window; the form it makes is kept
+  // here until FreeGlobalForms (a form that the factory gave an owner goes
+  // with that owner, if earlier).
   void RegisterGlobalForm(const std::string& className, FormFactory factory);
   // Creates, in the order given, those of the named global forms that are
-  // registered and not created yet, owned by `owner`.
-  void CreateGlobalForms(const std::vector<std::string>& classNames, QWidget* owner);
+  // registered and not created yet.
+  void CreateGlobalForms(const std::vector<std::string>& classNames, QWidget* mainWindow);
   // The global form of that class, nil when it was not created.
   QWidget* GlobalForm(const std::string& className) const;
-  // Forgets the created forms (their owner frees them).
-  void ForgetGlobalForms() { globalForms_.clear(); }
+  void FreeGlobalForms();
 
 private:
   std::map<std::string, Factory> factories_;
   std::map<std::string, FormFactory> formFactories_;
-  std::map<std::string, QWidget*> globalForms_;
+  std::map<std::string, QPointer<QWidget>> globalForms_;
 };
 
 // Registers `Window` under its kClassName.

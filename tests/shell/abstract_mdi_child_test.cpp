@@ -6,15 +6,19 @@
 #include <QPointer>
 
 #include "platform/forms/scripted_prompts.h"
+#include "platform/forms/exception_barrier.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text_file.h"
 #include "shell/window_registry.h"
 #include "tests/shell/stand_in_window.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
 
 namespace dalu::shell {
 namespace {
 
-using test::TStandInForm;
+using stand_in::TStandInForm;
 
 struct Callbacks {
   std::vector<std::string> events;
@@ -77,8 +81,44 @@ TEST(AbstractMdiChild, EmptyCallbacksAreNotCalled) {
   QPointer<TStandInForm> window = CreateMdiChild<TStandInForm>(nullptr, {});
   ASSERT_NE(window, nullptr);
   window->resize(200, 100);
-  EXPECT_TRUE(std::filesystem::exists(dalu::test::SaveScreenshot(*window, "stand_in_tool_window")));
+  EXPECT_TRUE(std::filesystem::exists(test::SaveScreenshot(*window, "stand_in_tool_window")));
   EXPECT_TRUE(window->close());
+}
+
+TEST(AbstractMdiChild, AnAnsweredCloseIsNotAskedAgainAndARaisingQuestionKeepsTheWindow) {
+  Callbacks callbacks;
+  QPointer<TStandInForm> window = CreateMdiChild<TStandInForm>(nullptr, callbacks.Params());
+  ASSERT_NE(window, nullptr);
+  std::vector<std::string> errors;
+  const forms::ErrorHandler previous =
+      forms::SetErrorHandler([&](const std::string& message) { errors.push_back(message); });
+  window->queryRaises = true;
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(errors, (std::vector<std::string>{"query failed"}));
+  forms::SetErrorHandler(previous);
+
+  window->queryRaises = false;
+  ASSERT_TRUE(window->CanClose());
+  window->CloseWithoutQuery();
+  EXPECT_EQ(window->closeQuestions, 2) << "the raising one and CanClose";
+  EXPECT_EQ(callbacks.events, (std::vector<std::string>{"created TStandInForm", "closed TStandInForm"}));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST(AbstractMdiChild, WindowFilesStartWithTheClassName) {
+  const auto path = test::ProgramDir() / "window.txt";
+  TStandInForm saved(nullptr, {});
+  saved.state = "state line";
+  saved.SaveWindowFile(path);
+  rtl::StringList lines;
+  lines.LoadFromFile(path);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()),
+            (std::vector<std::string>{"TStandInForm", "state line"}));
+
+  TStandInForm loaded(nullptr, {});
+  EXPECT_EQ(loaded.LoadWindowFile(path), "TStandInForm");
+  EXPECT_EQ(loaded.state, "state line");
 }
 
 TEST(WindowRegistry, CreatesByNameAndAnUnknownNameFailsLikeAConstruction) {

@@ -14,7 +14,7 @@
 namespace dalu::shell {
 namespace {
 
-using test::TStandInForm;
+using stand_in::TStandInForm;
 using States = TMainFormModel::IdleStates;
 
 // The hooks as fakes that log what the sequence and the cycle do.

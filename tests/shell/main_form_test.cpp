@@ -10,8 +10,11 @@
 #include "platform/forms/mdi_area.h"
 #include "platform/forms/message_pump.h"
 #include "platform/forms/scripted_prompts.h"
+#include "parameters/device_services.h"
 #include "shell/abstract_mdi_child.h"
+#include "shell/mdi_commander.h"
 #include "shell/window_registry.h"
+#include "tests/parameters/fake_device_link.h"
 #include "tests/shell/stand_in_window.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
@@ -19,17 +22,17 @@
 namespace dalu::shell {
 namespace {
 
-using test::TStandInForm;
-using test::TStandInGrid;
+using stand_in::TStandInForm;
+using stand_in::TStandInGrid;
 
 // The main window on a settings file of the test's own, with the link's
 // open sequence and the splash as fakes; tool windows go into its MDI area.
 class MainFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dalu::test::WriteFile("CORDALU.INI", "[Defaults]\r\nID=service\r\n[FlashInfo]\r\nBase=$90000\r\n");
+    test::WriteFile("CORDALU.INI", "[Defaults]\r\nID=service\r\n[FlashInfo]\r\nBase=$90000\r\n");
     form = std::make_unique<TMainForm>(
-        TMainForm::Setup{dalu::test::ProgramDir() / "CORDALU.INI", {}, [this] { ++splashFrees; },
+        TMainForm::Setup{test::ProgramDir() / "CORDALU.INI", {}, [this] { ++splashFrees; },
                          [this] { return ++openSteps > 2; }, {}});
     SetMdiHost([this](TAbstractMdiChild* window) { form->AddMdiChild(window); });
     form->show();
@@ -125,7 +128,7 @@ TEST_F(MainFormTest, TheStartUpFreesTheSplashOnceAndMaximises) {
   forms::PumpFor([this] { return form->isMaximized(); }, 5'000);
   EXPECT_TRUE(form->isMaximized());
   EXPECT_FALSE(form->Idle().Active());
-  dalu::test::SaveScreenshot(*form, "main_window");
+  test::SaveScreenshot(*form, "main_window");
 }
 
 TEST_F(MainFormTest, CloseAndWindowItemsFollowTheNumberOfChildren) {
@@ -189,12 +192,40 @@ TEST_F(MainFormTest, ClosingAsksEveryWindowAndOneRefusalKeepsAllOpen) {
   first->agreeToClose = false;
   EXPECT_FALSE(form->close());
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(first->closeQueries, 1);
-  EXPECT_EQ(second->closeQueries, 0);
+  EXPECT_EQ(first->closeQuestions, 1);
+  EXPECT_EQ(second->closeQuestions, 0);
   EXPECT_EQ(forms::MdiChildCount(form->MdiArea()), 2);
   first->agreeToClose = true;
   EXPECT_TRUE(form->close());
-  EXPECT_EQ(second->closeQueries, 1);
+  EXPECT_EQ(second->closeQuestions, 1);
+}
+
+// An INSTALL login's commander on COM1 with its control panel open.
+TEST_F(MainFormTest, ClosingAsksTheCommanderWhichAsksItsToolsOnceAndNoKeepsTheProgramRunning) {
+  TWindowRegistry::Global().Register("TMdiDevUser", [](QWidget* owner, const TMdiChildParams& params) {
+    return static_cast<TAbstractMdiChild*>(new TStandInForm(owner, params));
+  });
+  parameters::test::FakeDeviceLink link;
+  parameters::TDeviceServices services(link);
+  services.SetPortOpen(1);
+  QPointer<TMdiCommander> commander = CreateMdiChild<TMdiCommander>(nullptr, {&services, {}, {}});
+  ASSERT_NE(commander, nullptr);
+  ASSERT_EQ(commander->SlotCount(), 1);
+  commander->CreateChild(commander->Slots()[0].Button);
+  QPointer<TStandInForm> tool = dynamic_cast<TStandInForm*>(commander->Slots()[0].Child.data());
+  ASSERT_NE(tool, nullptr);
+
+  forms::ScriptedPrompts prompts;
+  prompts.Answer(forms::Button::No);
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(tool->closeQuestions, 0);
+  prompts.Answer(forms::Button::Yes);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(tool->closeQuestions, 1);
+  EXPECT_EQ(prompts.Texts(), (std::vector<std::string>(2, "Logoff and close all tools on COM1?")));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(commander.isNull());
+  EXPECT_TRUE(tool.isNull());
 }
 
 TEST_F(MainFormTest, ShowServerWithoutADeviceInterfaceDoesNothing) {

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/text_file.h"
 #include "shell/abstract_mdi_child.h"
 
-namespace dalu::shell::test {
+namespace dalu::shell::stand_in {
 
 // A tool window whose cyclic work and close question the test sets.
 class TStandInForm : public TAbstractMdiChild {
@@ -22,14 +23,19 @@ public:
     if (onUpdate) onUpdate();
   }
   bool FormCloseQuery() override {
-    ++closeQueries;
+    ++closeQuestions;
+    if (queryRaises) throw rtl::Exception("query failed");
     return agreeToClose;
   }
+  void SaveToFile(rtl::TextFileWriter& file) override { file.WriteLine(state); }
+  void LoadFromFile(rtl::TextFileReader& file) override { file.ReadLine(state); }
 
   int updates = 0;
-  int closeQueries = 0;
   std::function<void()> onUpdate;
   bool agreeToClose = true;
+  bool queryRaises = false;
+  int closeQuestions = 0;
+  std::string state;
 };
 
 // The stand-in under the parameter grid's name, which the main window
@@ -41,4 +47,4 @@ public:
   std::string ClassName() const override { return kClassName; }
 };
 
-}  // namespace dalu::shell::test
+}  // namespace dalu::shell::stand_in
