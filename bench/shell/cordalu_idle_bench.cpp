@@ -44,11 +44,7 @@ int main(int argc, char** argv) {
   poll.stop();
   // The start-up lists the controllers, then the idle handler stops.
   dalu::forms::PumpFor([] { return false; }, kSettleMs);
-  const long long pid = cordalu.processId();
-  const double before = dalu::bench::ProcessCpuSeconds(pid);
-  dalu::forms::PumpFor([] { return false; }, static_cast<std::int64_t>(kSeconds * 1000));
-  const double used = dalu::bench::ProcessCpuSeconds(pid) - before;
-  const double percent = 100.0 * used / kSeconds;
+  const double percent = dalu::bench::CpuPercentOver(cordalu.processId(), kSeconds);
   std::printf("cordalu idle after its start-up: %.2f %% of a core over %.0f s (target below %.0f %%: %s)\n", percent,
               kSeconds, kTargetPercent, percent < kTargetPercent ? "met" : "MISSED");
   cordalu.kill();

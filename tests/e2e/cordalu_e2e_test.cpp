@@ -13,6 +13,7 @@
 #include "platform/forms/scripted_prompts.h"
 #include "shell/cordalu_program.h"
 #include "shell/main_form.h"
+#include "shell/window_registry.h"
 #include "tests/e2e/program_start.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/screenshot.h"
@@ -55,6 +56,12 @@ TEST_F(CordaluStart, EndsMaximisedWithoutSplashWithTheServerStartedAndComOneList
   EXPECT_NE(program.Splash().Form(), nullptr);
   EXPECT_EQ(form->windowTitle().toStdString(), "Corvak-Dalu R1.3.12");
   EXPECT_EQ(QCoreApplication::applicationName().toStdString(), "Corvak-Dalu");
+
+  // The shell's dialogs live for the whole run; the download window has no
+  // owner, so that it stays live while the main window is disabled.
+  for (const char* name : {"TAboutBox", "TDownloadBox", "TDeviceBox", "TLoadViewBox"})
+    EXPECT_NE(TWindowRegistry::Global().GlobalForm(name), nullptr) << name;
+  EXPECT_EQ(TWindowRegistry::Global().GlobalForm("TDownloadBox")->parentWidget(), nullptr);
 
   ASSERT_TRUE(forms::PumpFor([&] { return form->Model().IdleState() == TMainFormModel::IdleStates::Running; },
                              kStartUpMs));

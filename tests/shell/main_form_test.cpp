@@ -10,9 +10,11 @@
 #include "platform/forms/mdi_area.h"
 #include "platform/forms/message_pump.h"
 #include "platform/forms/scripted_prompts.h"
+#include "platform/rtl/exception.h"
 #include "parameters/device_services.h"
 #include "shell/abstract_mdi_child.h"
 #include "shell/mdi_commander.h"
+#include "shell/splash_form.h"
 #include "shell/window_registry.h"
 #include "tests/parameters/fake_device_link.h"
 #include "tests/shell/stand_in_window.h"
@@ -129,6 +131,32 @@ TEST_F(MainFormTest, TheStartUpFreesTheSplashOnceAndMaximises) {
   EXPECT_TRUE(form->isMaximized());
   EXPECT_FALSE(form->Idle().Active());
   test::SaveScreenshot(*form, "main_window");
+}
+
+// A settings check that raises at creation: the error is shown, the splash
+// goes, and the start-up still runs to its end, freeing the splash only once.
+TEST(MainFormCreation, AnErrorWhileReadingTheSettingsStillStartsUp) {
+  test::WriteFile("CORDALU.INI", "[Defaults]\r\nID=Otto\r\n");
+  forms::ScriptedPrompts prompts;
+  prompts.Answer(forms::Button::Ok);
+  TSplashHolder splash;
+  splash.ShowSplash();
+  QPointer<TSplashForm> splashForm = splash.Form();
+  int frees = 0;
+  TMainForm form(TMainForm::Setup{test::ProgramDir() / "CORDALU.INI",
+                                  [](const std::string&) -> bool { throw rtl::Exception("no access code"); },
+                                  [&] {
+                                    ++frees;
+                                    splash.FreeSplash();
+                                  },
+                                  [] { return true; }, {}});
+  EXPECT_EQ(prompts.Events(), (std::vector<std::string>{"error beep", "Error: no access code [OK]"}));
+  EXPECT_EQ(splash.Form(), nullptr);
+  EXPECT_TRUE(forms::PumpFor([&] { return form.Model().IdleState() == TMainFormModel::IdleStates::Running; }, 10'000));
+  EXPECT_EQ(frees, 2);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(splashForm.isNull());
+  EXPECT_EQ(form.windowTitle().toStdString(), "Corvak-Dalu R1.3.12");
 }
 
 TEST_F(MainFormTest, CloseAndWindowItemsFollowTheNumberOfChildren) {
