@@ -108,7 +108,7 @@ bool TVariableList::SetScaleText(int index, std::string_view text) {
   TVariableField& field = At(index);
   if (text.empty()) {
     field.scale = 1.0;
-    field.scaleText = "1";
+    field.scaleText.assign(1, '1');  // not = "1": GCC 12 warns wrongly (-Wrestrict) on that
     return true;
   }
   const std::optional<double> scale = rtl::TryStrToFloat(text);
