@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include "devicelink/device_interface.h"
+#include "platform/dde/names.h"
 #include "platform/dde/rendezvous.h"
+#include "platform/dde/single_instance.h"
 #include "platform/forms/message_pump.h"
 #include "platform/forms/scripted_prompts.h"
 #include "shell/cordalu_program.h"
@@ -78,6 +80,13 @@ TEST_F(CordaluStart, EndsMaximisedWithoutSplashWithTheServerStartedAndComOneList
   form->HideServerClick();
   EXPECT_TRUE(prompts.Events().empty());
   test::SaveScreenshot(*form, "cordalu_started");
+
+  // A later start of the program finds this one and restores its window.
+  form->showMinimized();
+  ASSERT_TRUE(form->isMinimized());
+  dde::SingleInstance later(dde::ModuleName());
+  EXPECT_FALSE(later.IsFirst());
+  EXPECT_TRUE(forms::PumpFor([&] { return !form->isMinimized(); }, 10'000));
 }
 
 // The real program, offscreen, with the test's program and DDE directories.
