@@ -2,6 +2,12 @@
 // runs it (in this test program, which lies beside daluserv), and the real
 // cordalu of build/bin as two processes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <QApplication>
 #include <QProcess>
@@ -38,6 +44,24 @@ bool PollFor(const std::function<bool()>& done, std::int64_t timeoutMs) {
   return forms::PumpFor(done, timeoutMs);
 }
 
+// Once its clients have gone the server ends by itself; one that a killed
+// program left half linked may stay, and is stopped by the process id that
+// its socket reports.
+void StopServerLeftBehind() {
+  const std::filesystem::path socketPath = dde::RendezvousDirPath() / "DALUSERV";
+  if (PollFor([&] { return !std::filesystem::exists(socketPath); }, 5'000)) return;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0)
+    ::kill(peer.pid, SIGTERM);
+  ::close(fd);
+}
+
 // COM1 on a simulated controller and a settings file that opens it.
 class CordaluStart : public ::testing::Test {
 protected:
@@ -45,6 +69,7 @@ protected:
     ASSERT_TRUE(simulator.Start({"--comports", test::ProgramDir().string()}));
     test::WriteFile("CORDALU.INI", "[Defaults]\r\nID=User\r\n[devices]\r\nDevice1=COM1\r\n");
   }
+  void TearDown() override { StopServerLeftBehind(); }
 
   sim::DalusimProcess simulator;
 };
@@ -109,8 +134,7 @@ private:
 };
 
 // The server that the first cordalu started is also asked by a client of
-// this test, which goes last: the server ends then, whatever state the
-// killed program had left it in.
+// this test, which shows that it serves COM1.
 TEST_F(CordaluStart, ASecondStartOfTheRealProgramEndsAtOnceAndTheFirstRunsOn) {
   RealCordalu first;
   first.Start();
