@@ -3,6 +3,7 @@
 // installs packages; it reaches the controllers through daluserv.
 #include <QApplication>
 
+#include "curves/curve_windows.h"
 #include "shell/cordalu_program.h"
 #include "shell/window_registry.h"
 
@@ -11,7 +12,7 @@ namespace {
 // The one place that registers the windows of the libraries after the
 // shell (tools, curves) with the shell's registry, each library through its
 // own registration function.
-void RegisterLaterLibraries(dalu::shell::TWindowRegistry&) {}
+void RegisterLaterLibraries(dalu::shell::TWindowRegistry& registry) { dalu::curves::RegisterCurveWindows(registry); }
 
 }  // namespace
 
