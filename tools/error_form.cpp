@@ -128,6 +128,8 @@ TMdiErrorForm::TMdiErrorForm(QWidget* owner, const shell::TMdiChildParams& param
   EnableButtons();
 }
 
+QSize TMdiErrorForm::sizeHint() const { return {kWidth, kHeight}; }
+
 parameters::TDeviceServices& TMdiErrorForm::Model() const {
   if (Services() == nullptr) throw rtl::Exception("Device not open!");
   return *Services();

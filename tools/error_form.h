@@ -29,6 +29,8 @@ public:
   // "Date  " and the date, then the memo's lines.
   void SaveToFile(rtl::TextFileWriter& file) override;
   std::string Extension() const override { return ".err"; }
+  // The size the window is made with.
+  QSize sizeHint() const override;
 
   void UpdateSpBtnClick();
   void ClearSpeedBtnClick();
