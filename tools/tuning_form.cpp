@@ -95,6 +95,7 @@ TSetFFForm::TSetFFForm(QWidget* owner, TMotorList motors)
   });
   connect(applyBtn_, &QPushButton::clicked, this, [this] { ShowingFailure([this] { ApplyBtnClick(); }); });
   connect(closeBtn_, &QPushButton::clicked, this, &QDialog::hide);
+  ShowTexts();
   Recalculate();
 }
 
