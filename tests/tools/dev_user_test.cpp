@@ -2,6 +2,7 @@
 // flash is the 256 KiB bottom-boot chip: sector 0 protected.
 
 #include "tools/dev_user.h"
+#include "tools/tool_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "platform/forms/scripted_prompts.h"
 #include "platform/rtl/exception.h"
 #include "shell/load_view_box.h"
+#include "shell/window_registry.h"
 #include "tests/parameters/fake_device_link.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
@@ -234,6 +236,24 @@ TEST_F(DevUserTest, AFileThatIsMissingOrDamagedErasesNothing) {
   EXPECT_EQ(prompts.Events().back(), "Error: User's file problem [OK]");
   EXPECT_TRUE(area.isEnabled());
   EXPECT_FALSE(loadView.isVisible());
+}
+
+TEST(ToolWindows, TheCommandBarFindsThemByClassName) {
+  RegisterToolWindows();
+  parameters::test::FakeDeviceLink link;
+  parameters::TDeviceServices services(link);
+  shell::TMdiChildParams params;
+  params.Services = &services;
+  for (const char* name : {"TMdiDevUser", "TMdiErrorForm"}) {
+    ASSERT_TRUE(shell::TWindowRegistry::Global().Has(name)) << name;
+    std::string created;
+    params.OnCreated = [&](const std::string& className, shell::TAbstractMdiChild*) { created = className; };
+    QPointer<shell::TAbstractMdiChild> window = shell::TWindowRegistry::Global().Create(name, nullptr, params);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ClassName(), name);
+    EXPECT_EQ(created, name);
+    delete window.data();
+  }
 }
 
 }  // namespace
