@@ -16,7 +16,7 @@
 #include "shell/load_view_box.h"
 #include "tools/program_load.h"
 #include "tools/show_failure.h"
-#include "tools/tool_pictures.h"
+#include "tools/tool_glyphs.h"
 
 namespace dalu::tools {
 
@@ -105,10 +105,10 @@ TMdiDevUser::TMdiDevUser(QWidget* owner, const shell::TMdiChildParams& params)
   panel1->setObjectName("Panel1");
   panel1->setFrameShape(QFrame::Panel);
   panel1->setFrameShadow(QFrame::Raised);
-  startSpBtn_ = SpeedButton(panel1, "StartSpBtn", "&Start", "Start Program", StartPicture());
-  stopSpBtn_ = SpeedButton(panel1, "StopSpBtn", "S&top", "Stop Program", StopPicture());
-  loadSpBtn_ = SpeedButton(panel1, "LoadSpBtn", "&Load", "Download", LoadPicture());
-  resetSpBtn_ = SpeedButton(panel1, "ResetSpBtn", "&Reset", "Reset Device", ResetPicture());
+  startSpBtn_ = SpeedButton(panel1, "StartSpBtn", "&Start", "Start Program", StartGlyph());
+  stopSpBtn_ = SpeedButton(panel1, "StopSpBtn", "S&top", "Stop Program", StopGlyph());
+  loadSpBtn_ = SpeedButton(panel1, "LoadSpBtn", "&Load", "Download", LoadGlyph());
+  resetSpBtn_ = SpeedButton(panel1, "ResetSpBtn", "&Reset", "Reset Device", ResetGlyph());
   connect(startSpBtn_, &QToolButton::clicked, this, [this] { StartSpBtnClick(); });
   connect(stopSpBtn_, &QToolButton::clicked, this, [this] { StopSpBtnClick(); });
   connect(loadSpBtn_, &QToolButton::clicked, this, [this] { LoadSpBtnClick(); });

@@ -22,7 +22,7 @@
 #include "platform/rtl/text_file.h"
 #include "tools/error_lines.h"
 #include "tools/show_failure.h"
-#include "tools/tool_pictures.h"
+#include "tools/tool_glyphs.h"
 
 namespace dalu::tools {
 
@@ -54,9 +54,9 @@ struct ButtonSpec {
 
 // Under "Logged Errors:" Show, Clear and Save; one Show under each other label.
 const ButtonSpec kButtons[] = {
-    {"LogErrBitBtn", "Show", ShowPicture, 8},          {"ClearLogErrBitBtn", "Clear", ClearPicture, 42},
-    {"SaveLogErrBitBtn", "Save", SavePicture, 76},     {"ActErrBitBtn", "Show", ShowPicture, 150},
-    {"WarnBitBtn", "Show", ShowPicture, 250},          {"ShowIOStatusBitBtn", "Show", ShowPicture, 350},
+    {"LogErrBitBtn", "Show", ShowGlyph, 8},          {"ClearLogErrBitBtn", "Clear", ClearGlyph, 42},
+    {"SaveLogErrBitBtn", "Save", SaveFileGlyph, 76},     {"ActErrBitBtn", "Show", ShowGlyph, 150},
+    {"WarnBitBtn", "Show", ShowGlyph, 250},          {"ShowIOStatusBitBtn", "Show", ShowGlyph, 350},
 };
 
 const std::pair<const char*, int> kLabels[] = {

@@ -21,7 +21,7 @@
 #include "platform/rtl/flag_guard.h"
 #include "platform/rtl/numbers.h"
 #include "tools/show_failure.h"
-#include "tools/tool_pictures.h"
+#include "tools/tool_glyphs.h"
 
 namespace dalu::tools {
 
@@ -153,7 +153,7 @@ void TSetFFForm::BuildControls() {
   for (const auto& [mode, name] : {std::pair{0, "MotHorzBtn"}, {1, "MotVertPosBtn"}, {-1, "MotVertNegBtn"}}) {
     auto* button = new QToolButton(angleRow);
     button->setObjectName(name);
-    button->setIcon(MotorMovePicture(mode));
+    button->setIcon(MotorMoveGlyph(mode));
     button->setCheckable(true);
     button->setAutoExclusive(true);
     button->setFocusPolicy(Qt::NoFocus);
