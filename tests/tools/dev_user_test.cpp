@@ -25,6 +25,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/hex_file.h"
+#include "tests/tools/mdi_host.h"
 
 namespace dalu::tools {
 namespace {
@@ -71,32 +72,21 @@ class DevUserTest : public ::testing::Test {
 protected:
   DevUserTest() {
     services.SetPortOpen(1);
-    area.resize(600, 300);
-    area.show();
-    shell::SetMdiHost([this](shell::TAbstractMdiChild* window) {
-      area.addSubWindow(window);
-      window->show();
-    });
-    shell::TMdiChildParams params;
-    params.Services = &services;
-    params.OnClosed = [this](const std::string& name) { closed.push_back(name); };
-    panel = shell::CreateMdiChild<TMdiDevUser>(nullptr, params);
+    panel = host.Create<TMdiDevUser>(services);
     SetLoadViewBox(&loadView);
   }
-  ~DevUserTest() override {
-    SetLoadViewBox(nullptr);
-    shell::SetMdiHost(nullptr);
-  }
+  ~DevUserTest() override { SetLoadViewBox(nullptr); }
 
   std::string Status() const { return loadView.Memo1().toPlainText().toStdString(); }
 
   forms::ScriptedPrompts prompts;
   FlashLink link;
   parameters::TDeviceServices services{link};
-  QMdiArea area;
+  test::MdiHost host{{600, 300}};
+  QMdiArea& area = host.area;
+  std::vector<std::string>& closed = host.closed;
   shell::TLoadViewBox loadView{&area};
   QPointer<TMdiDevUser> panel;
-  std::vector<std::string> closed;
 };
 
 TEST_F(DevUserTest, ButtonsSpreadOverTheWindowAndFollowALongCaption) {

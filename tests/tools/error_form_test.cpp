@@ -20,6 +20,7 @@
 #include "tests/parameters/description_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/tools/mdi_host.h"
 
 namespace dalu::tools {
 namespace {
@@ -44,22 +45,12 @@ protected:
     link.LoadMemoryImage(parameters::test::Fixture("descriptions/100KX04.mem"));
     PutWords();
     services.OpenDevice(1);
-    area.resize(700, 600);
-    area.show();
-    shell::SetMdiHost([this](shell::TAbstractMdiChild* window) {
-      area.addSubWindow(window);
-      window->show();
-    });
-    shell::TMdiChildParams params;
-    params.Services = &services;
-    params.OnClosed = [this](const std::string& name) { closed.push_back(name); };
-    form = shell::CreateMdiChild<TMdiErrorForm>(nullptr, params);
+    form = host.Create<TMdiErrorForm>(services);
     form->setWindowTitle("Error Inspector: Z100-KX on COM1");
     link.ClearLog();
   }
   ~ErrorFormTest() override {
     if (form) form->CloseWithoutQuery();
-    shell::SetMdiHost(nullptr);
   }
 
   void PutWords() {
@@ -81,9 +72,9 @@ protected:
   forms::ScriptedPrompts prompts;
   HookLink link;
   parameters::TDeviceServices services{link};
-  QMdiArea area;
+  test::MdiHost host{{700, 600}};
+  std::vector<std::string>& closed = host.closed;
   QPointer<TMdiErrorForm> form;
-  std::vector<std::string> closed;
 };
 
 TEST_F(ErrorFormTest, EachViewNamesItsColumnsAndOnlyTheLogCanBeSaved) {

@@ -23,6 +23,7 @@
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/hex_file.h"
+#include "tests/tools/mdi_host.h"
 #include "tools/dev_user.h"
 #include "tools/error_form.h"
 
@@ -41,21 +42,12 @@ protected:
     ASSERT_TRUE(dalu::test::OpenAsTheProgramDoes(*devicelink::DeviceInterface));
     services_.OpenDevice(1);
     services_.SetAccessMasks(0x0005, 0x000A);
-    area_.resize(700, 560);
-    area_.show();
-    shell::SetMdiHost([this](shell::TAbstractMdiChild* window) {
-      area_.addSubWindow(window);
-      window->show();
-    });
-    shell::TMdiChildParams params;
-    params.Services = &services_;
-    panel_ = shell::CreateMdiChild<TMdiDevUser>(nullptr, params);
+    panel_ = host_.Create<TMdiDevUser>(services_);
     ASSERT_NE(panel_, nullptr);
     SetLoadViewBox(&loadView_);
   }
   void TearDown() override {
     SetLoadViewBox(nullptr);
-    shell::SetMdiHost(nullptr);
     delete panel_.data();
     devicelink::DeviceInterface.reset();
   }
@@ -74,8 +66,8 @@ protected:
   parameters::DeviceInterfaceLink link_;
   parameters::TDeviceServices services_{link_};
   forms::ScriptedPrompts prompts_;
-  QMdiArea area_;
-  shell::TLoadViewBox loadView_{&area_};
+  test::MdiHost host_{{700, 560}};
+  shell::TLoadViewBox loadView_{&host_.area};
   QPointer<TMdiDevUser> panel_;
 };
 
@@ -98,7 +90,7 @@ TEST_F(ToolsEndToEnd, TheControlPanelLoadsIntoExactlyTheTouchedSectorsAndStarts)
   EXPECT_EQ(Word(0x90000), 0xFFFF) << "sector 4 erased";
   EXPECT_EQ(Word(0x90010), 0x1110);
   EXPECT_EQ(Word(0x9FFFE), 0xFFFF);
-  EXPECT_TRUE(area_.isEnabled());
+  EXPECT_TRUE(host_.area.isEnabled());
 
   panel_->StartSpBtn().click();
   const std::string status = sim_.Control("COM1 status");
@@ -121,9 +113,7 @@ TEST_F(ToolsEndToEnd, AFileWithABootSectorByteLeavesTheFlashAsItWas) {
 
 TEST_F(ToolsEndToEnd, TheErrorInspectorShowsItsFourViews) {
   ASSERT_EQ(sim_.Control("COM1 load " + parameters::test::Fixture("controller/error_words.mem").string()), "ok");
-  shell::TMdiChildParams params;
-  params.Services = &services_;
-  QPointer<TMdiErrorForm> form = shell::CreateMdiChild<TMdiErrorForm>(nullptr, params);
+  QPointer<TMdiErrorForm> form = host_.Create<TMdiErrorForm>(services_);
   ASSERT_NE(form, nullptr);
 
   panel_->StopSpBtn().click();
