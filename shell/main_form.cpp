@@ -25,6 +25,7 @@
 #include "script/sl_object.h"
 #include "shell/abstract_mdi_child.h"
 #include "shell/mdi_commander.h"
+#include "shell/script_loader.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -38,6 +39,12 @@ constexpr std::size_t kServerAnswerLength = 255;
 constexpr int kProductPictureWidth = 61;
 
 bool OpenDeviceInterface() { return devicelink::DeviceInterface != nullptr && devicelink::DeviceInterface->OpenStep(); }
+
+// Without an installer there are no paths to load.
+bool LoadInstallerPaths() {
+  auto* installer = dynamic_cast<TScriptLoader*>(TWindowRegistry::Global().GlobalForm(TScriptLoader::kClassName));
+  return installer == nullptr || installer->LoadPaths();
+}
 
 // The product picture of the status bar: the slider over its coils.
 QPixmap ProductPicture(int height) {
@@ -54,7 +61,7 @@ QPixmap ProductPicture(int height) {
 TMainForm::TMainForm(Setup setup)
     : setup_(std::move(setup)),
       model_({setup_.openStep ? setup_.openStep : OpenDeviceInterface,
-              setup_.loadPaths ? setup_.loadPaths : TLoadPathsStandIn(),
+              setup_.loadPaths ? setup_.loadPaths : LoadInstallerPaths,
               [this] {
                 if (setup_.freeSplash) setup_.freeSplash();
               },

@@ -47,7 +47,7 @@ public:
     // One step of the device link's open sequence (default: the program's
     // DeviceInterface).
     std::function<bool()> openStep;
-    // The installer's paths (default: a stand-in until the installer exists).
+    // The installer's paths (default: the global package installer's).
     std::function<bool()> loadPaths;
   };
 

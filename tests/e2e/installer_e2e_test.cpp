@@ -1,0 +1,90 @@
+// A package installed end to end: the installer's window runs a package with
+// a program image and a parameter table through DeviceInterface and daluserv
+// into dalusim; the flash and the memory are read back from the simulator.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include "devicelink/device_interface.h"
+#include "platform/forms/scripted_prompts.h"
+#include "shell/script_loader.h"
+#include "tests/shell/package_text.h"
+#include "tests/sim/controller/dalusim_process.h"
+#include "tests/support/program_start.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/test_env.h"
+
+namespace dalu::shell {
+namespace {
+
+constexpr std::uint32_t kImageStart = 0x90000;
+constexpr std::size_t kImageBytes = 0x800;
+constexpr int kWordsPerRead = 256;
+
+// The words from `address` on, as the simulator holds them.
+std::vector<std::uint16_t> ReadWords(sim::DalusimProcess& simulator, std::uint32_t address, int count) {
+  std::vector<std::uint16_t> words;
+  for (int done = 0; done < count; done += kWordsPerRead) {
+    char command[64];
+    std::snprintf(command, sizeof command, "COM1 read %X %X", address + 2 * done, std::min(kWordsPerRead, count - done));
+    std::istringstream answer(simulator.Control(command));
+    std::string ok;
+    answer >> ok;
+    EXPECT_EQ(ok, "ok") << command;
+    for (std::string word; answer >> word;) words.push_back(static_cast<std::uint16_t>(std::stoul(word, nullptr, 16)));
+  }
+  return words;
+}
+
+std::vector<std::uint16_t> LittleEndianWords(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint16_t> words;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    words.push_back(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  return words;
+}
+
+TEST(InstallerEndToEnd, APackageWithAProgramAndATableLandsInFlashAndMemory) {
+  sim::DalusimProcess simulator;
+  ASSERT_TRUE(simulator.Start({"--comports", dalu::test::ProgramDir().string()}));
+  ASSERT_EQ(simulator.Control("COM1 write 90000 1111"), "ok");
+  dalu::test::WriteFile("CORDALU.INI", "[devices]\r\nDevice1=COM1\r\n");
+  devicelink::TDeviceInterface interface({dalu::test::ProgramDir() / "CORDALU.INI", {}, nullptr});
+  ASSERT_TRUE(dalu::test::OpenAsTheProgramDoes(interface));
+
+  const std::vector<std::uint8_t> image = shell::test::PatternBytes(kImageBytes, 0x35);
+  const std::vector<std::pair<std::uint32_t, std::uint16_t>> grid{{0x200100, 0x1234}, {0x200102, 0x00C8}, {0x200104, 0xFFFE}};
+  dalu::test::WriteFile("DRIVE.IPK",
+                  shell::test::PackageText("[ 'Installing the firmware' log 'DRIVE.H86' download "
+                                           "'Writing the parameters' log 'AXIS.GR2' download 'Installation complete' log ]",
+                                           {{"DRIVE.H86", shell::test::ProgramImage("H86", kImageStart, image)},
+                                            {"AXIS.GR2", shell::test::GridImage("GR2", grid)}}));
+  forms::ScriptedPrompts prompts;
+  prompts.AnswerFile((dalu::test::ProgramDir() / "DRIVE.IPK").string());
+  TScriptLoader window(nullptr, &interface);
+  window.Model().OpenDialog = {"Choose package to install", "Installation Package (*.ipk)|*.ipk", 1, "IPK", {}, {}};
+  bool finished = false;
+  QTimer watcher;
+  watcher.setInterval(50);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (window.Model().State() != TScriptLoaderModel::RunState::Finished || finished) return;
+    finished = true;
+    dalu::test::SaveScreenshot(window, "TScriptLoader-dalusim");
+    window.Button().click();
+  });
+  watcher.start();
+
+  window.Install(1);
+
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(prompts.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(window.Model().LogMemo().back(), "Installation complete");
+  EXPECT_EQ(ReadWords(simulator, kImageStart, kImageBytes / 2), LittleEndianWords(image));
+  EXPECT_EQ(ReadWords(simulator, 0x200100, 3), (std::vector<std::uint16_t>{0x1234, 0x00C8, 0xFFFE}));
+}
+
+}  // namespace
+}  // namespace dalu::shell
