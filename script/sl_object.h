@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/object_memory.h"
+
 namespace dalu::script {
 
 class TSLCoder;
@@ -29,6 +31,9 @@ public:
 
   virtual const char* ClassName() const { return "TSLObject"; }
 
+  static void* operator new(std::size_t size) { return ObjectMemory::Allocate(size); }
+  static void operator delete(void* memory, std::size_t size) noexcept { ObjectMemory::Free(memory, size); }
+
   // The kinds of object that the interpreter's hot paths test for without a
   // dynamic cast: one bit per class that declares kKind (and names itself as
   // KindClass), set by its constructor, so subclasses carry the bits of
@@ -41,7 +46,9 @@ public:
   bool IsKind(std::uint16_t kind) const { return (kinds_ & kind) != 0; }
 
   void Retain() { ++refCount_; }
-  void Release();
+  void Release() {
+    if (--refCount_ == 0) Destroy();
+  }
   // One `Release` at the pool's next drain.
   void Autorelease();
   std::int32_t RefCount() const { return refCount_; }
@@ -67,6 +74,8 @@ protected:
   void AddKind(std::uint16_t kind) { kinds_ |= kind; }
 
 private:
+  void Destroy();
+
   std::int32_t refCount_ = 1;
   std::uint16_t kinds_ = 0;
   bool executable_ = false;
