@@ -38,7 +38,7 @@ protected:
 class TSLArray;
 
 // An ordered list of objects; a procedure when its procedure flag is set.
-class TSLArray : public TSLCollection {
+class TSLArray final : public TSLCollection {
 public:
   static constexpr const char* kClassName = "TSLArray";
   static constexpr std::uint16_t kKind = kArrayKind;

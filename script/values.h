@@ -40,7 +40,7 @@ public:
 };
 
 // Boolean true is -1, false 0.
-class TSLLongint : public TSLNumber {
+class TSLLongint final : public TSLNumber {
 public:
   static constexpr std::uint16_t kKind = kLongintKind;
   using KindClass = TSLLongint;
@@ -69,7 +69,7 @@ private:
 };
 
 // Boolean true is 1.0, false 0.0.
-class TSLDouble : public TSLNumber {
+class TSLDouble final : public TSLNumber {
 public:
   static constexpr std::uint16_t kKind = kDoubleKind;
   using KindClass = TSLDouble;
@@ -97,7 +97,7 @@ private:
   double value_;
 };
 
-class TSLString : public TSLObject {
+class TSLString final : public TSLObject {
 public:
   static constexpr std::uint16_t kKind = kStringKind;
   using KindClass = TSLString;
@@ -118,7 +118,7 @@ private:
 };
 
 // A literal name (/abc) or an executable one (abc), run by name execution.
-class TSLName : public TSLObject {
+class TSLName final : public TSLObject {
 public:
   static constexpr std::uint16_t kKind = kNameKind;
   using KindClass = TSLName;
