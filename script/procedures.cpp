@@ -19,6 +19,10 @@ void TSLPolymorphProcedure::Execute(TSLInterpreter& interpreter) {
       return;
     }
   }
+  NoHandler(operand);
+}
+
+void TSLPolymorphProcedure::NoHandler(const TSLObject* operand) const {
   Raise(std::string("Procedure '") + ClassName() + "' doesn't work on object with class " +
         (operand ? operand->ClassName() : TSLNil::kClassName));
 }
