@@ -14,7 +14,9 @@ void TSLPolymorphProcedure::Execute(TSLInterpreter& interpreter) {
   for (int i = 0; i < entryCount_; ++i) {
     const Entry& entry = entries_[i];
     operand = operands.ObjectAtPosition(entry.position);
-    if (operand && typeid(*operand) == *entry.operandClass) {
+    // Type information is unique within the program, so comparing its
+    // address settles the usual case without comparing names.
+    if (operand && (&typeid(*operand) == entry.operandClass || typeid(*operand) == *entry.operandClass)) {
       entry.handler(*this, interpreter);
       return;
     }
