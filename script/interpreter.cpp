@@ -121,7 +121,7 @@ bool TSLInterpreter::RunSteps(bool oneObject) {
     Ref<TSLObject> object = context.NextObject();
     if (!object) return false;
     if (stepLimited_) CountStep();
-    if (std::int16_t delta = object->NestingDelta()) {
+    if (std::int16_t delta = object->DepthChange()) {
       context.depth += delta;
       if (context.deferred && delta < 0 && context.depth == context.procedureDepth) {
         if (!As<TSLProcedureBuilder>(object.get())) {
@@ -204,7 +204,7 @@ int FindMark(TSLStack& operands, char bracket) {
   for (int position = 0; position > -operands.GetCount(); --position) {
     TSLObject* object = operands.ObjectAtPosition(position);
     if (!object) continue;
-    sum += object->NestingDelta();
+    sum += object->DepthChange();
     auto* mark = As<TSLMark>(object);
     if (mark && mark->Bracket() == bracket && sum == 1) return position;
   }
@@ -216,12 +216,8 @@ namespace {
 // The objects above the mark at the position, lowest first, taken off the
 // stack together with the mark.
 Ref<TSLArray> TakeAboveMark(TSLStack& operands, int markPosition, bool procedure) {
-  std::vector<Ref<TSLObject>> taken(static_cast<std::size_t>(-markPosition));
-  for (auto it = taken.rbegin(); it != taken.rend(); ++it) *it = operands.Take();
+  auto array = MakeRef<TSLArray>(procedure, operands.TakeTop(-markPosition));
   operands.Take();
-  auto array = MakeRef<TSLArray>(procedure);
-  array->Reserve(static_cast<int>(taken.size()));
-  for (const Ref<TSLObject>& object : taken) array->AddObject(object.get());
   return array;
 }
 
@@ -245,13 +241,13 @@ void TSLProcedureMark::OnExecute(TSLInterpreter& interpreter) {
 void TSLArrayBuilder::OnExecute(TSLInterpreter& interpreter) {
   TSLStack& operands = interpreter.Context().OperandStack();
   int position = RequireMark(operands, '[', "Array");
-  operands.Push(TakeAboveMark(operands, position, false).get());
+  operands.Push(TakeAboveMark(operands, position, false));
 }
 
 void TSLProcedureBuilder::OnExecute(TSLInterpreter& interpreter) {
   TSLStack& operands = interpreter.Context().OperandStack();
   int position = RequireMark(operands, '{', "Procedure");
-  operands.Push(TakeAboveMark(operands, position, true).get());
+  operands.Push(TakeAboveMark(operands, position, true));
 }
 
 void TSLDictionaryBuilder::OnExecute(TSLInterpreter& interpreter) {

@@ -43,7 +43,7 @@ public:
   Ref<TSLObject> NextObject() {
     while (TSLTokenizer* tokenizer = TopTokenizer()) {
       if (Ref<TSLObject> object = tokenizer->NextObject()) {
-        if (!tokenizer->HasMoreObjects()) execution_->Take();
+        if (!tokenizer->Stays()) execution_->Take();
         return object;
       }
       if (!DropExhausted()) break;

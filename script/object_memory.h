@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <new>
 
 namespace dalu::script {
@@ -66,6 +67,26 @@ private:
   static constexpr std::size_t ListIndex(std::size_t size) { return (size - 1) / kGranule; }
 
   static inline FreeList lists_[kMaxRecycledSize / kGranule];
+};
+
+// The element storage of small collections from the same lists: an array
+// made and dropped in a loop costs no trip to the heap either.
+template <class T>
+struct ObjectAllocator {
+  using value_type = T;
+  ObjectAllocator() = default;
+  template <class U>
+  ObjectAllocator(const ObjectAllocator<U>&) {}
+
+  T* allocate(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(ObjectMemory::Allocate(count * sizeof(T)));
+  }
+  void deallocate(T* memory, std::size_t count) noexcept { ObjectMemory::Free(memory, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const ObjectAllocator<U>&) const {
+    return true;
+  }
 };
 
 }  // namespace dalu::script

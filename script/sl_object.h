@@ -42,6 +42,10 @@ public:
     kNumberKind = 1 << 0, kLongintKind = 1 << 1, kDoubleKind = 1 << 2, kStringKind = 1 << 3,
     kNameKind = 1 << 4, kCollectionKind = 1 << 5, kArrayKind = 1 << 6, kDictionaryKind = 1 << 7,
     kTokenizerKind = 1 << 8, kProcedureKind = 1 << 9, kMarkKind = 1 << 10,
+    // Classes that fix an answer with a final override, so that the
+    // interpreter need not ask: NestingDelta 0, and of tokenizers
+    // HasMoreObjects true.
+    kFlatKind = 1 << 11, kStayingKind = 1 << 12,
   };
   bool IsKind(std::uint16_t kind) const { return (kinds_ & kind) != 0; }
 
@@ -69,6 +73,8 @@ public:
   virtual bool IsEqual(const TSLObject& other) const;
   // How much the object changes the bracket depth when the interpreter takes it.
   virtual std::int16_t NestingDelta() const { return 0; }
+  // NestingDelta, without the call for the flat kinds.
+  std::int16_t DepthChange() const { return IsKind(kFlatKind) ? 0 : NestingDelta(); }
 
 protected:
   void AddKind(std::uint16_t kind) { kinds_ |= kind; }
@@ -123,6 +129,9 @@ public:
 private:
   T* object_ = nullptr;
 };
+
+// The elements of an array, each holding its count.
+using ObjectList = std::vector<Ref<TSLObject>, ObjectAllocator<Ref<TSLObject>>>;
 
 // A new object owned by the returned reference alone (count 1).
 template <class T, class... Args>

@@ -33,6 +33,15 @@ Ref<TSLObject> TSLStack::Pop() {
   return object;
 }
 
+ObjectList TSLStack::TakeTop(int count) {
+  int first = count_ - std::min(count, count_);
+  ObjectList taken(std::make_move_iterator(slots_.begin() + first),
+                                    std::make_move_iterator(slots_.begin() + count_));
+  count_ = first;
+  Changed();
+  return taken;
+}
+
 void TSLStack::Clear() {
   // Drop from the top, so that what a destructor releases finds the rest intact.
   while (count_ > 0) Slot(--count_).Reset();

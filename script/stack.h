@@ -48,6 +48,9 @@ public:
     Changed();
     return object;
   }
+  // Removes the top count entries (at most the stack's count) and hands them
+  // over, the lowest first.
+  ObjectList TakeTop(int count);
   void Clear();
   // Swaps the top two entries (the stack holds at least two).
   void ExchangeTop() {

@@ -28,7 +28,8 @@ public:
   static constexpr const char* kClassName = "TSLNumber";
   static constexpr std::uint16_t kKind = kNumberKind;
   using KindClass = TSLNumber;
-  TSLNumber() { AddKind(kKind); }
+  TSLNumber() { AddKind(kKind | kFlatKind); }
+  std::int16_t NestingDelta() const final { return 0; }
   virtual std::int32_t GetLongint() const = 0;
   virtual void SetLongint(std::int32_t value) = 0;
   virtual double GetDouble() const = 0;
@@ -101,13 +102,14 @@ class TSLString final : public TSLObject {
 public:
   static constexpr std::uint16_t kKind = kStringKind;
   using KindClass = TSLString;
-  explicit TSLString(std::string text = {}) : text_(CutText(std::move(text))) { AddKind(kKind); }
+  explicit TSLString(std::string text = {}) : text_(CutText(std::move(text))) { AddKind(kKind | kFlatKind); }
   static TSLString* CreateWithString(const std::string& text);  // autoreleased
   static constexpr const char* kClassName = "TSLString";
   const char* ClassName() const override { return kClassName; }
 
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = CutText(std::move(text)); }
+  std::int16_t NestingDelta() const override { return 0; }
 
   void EncodeWithCoder(TSLCoder& coder) const override;
   Ref<TSLObject> NewCopy() const override;
@@ -134,6 +136,7 @@ public:
   // The text in upper case, for dictionary look-ups.
   const std::string& Key() const { return key_; }
   bool IsDotted() const { return dotted_; }
+  std::int16_t NestingDelta() const override { return 0; }
 
   bool HasExecuteAction() const override { return true; }
   void OnExecute(TSLInterpreter& interpreter) override { ExecuteName(interpreter); }
