@@ -63,7 +63,9 @@ private:
     int kept;
   };
 
-  static constexpr std::size_t Rounded(std::size_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
+  static constexpr std::size_t Rounded(std::size_t size) {
+    return (size + kGranule - 1) / kGranule * kGranule;
+  }
   static constexpr std::size_t ListIndex(std::size_t size) { return (size - 1) / kGranule; }
 
   static inline FreeList lists_[kMaxRecycledSize / kGranule];
@@ -79,10 +81,13 @@ struct ObjectAllocator {
   ObjectAllocator(const ObjectAllocator<U>&) {}
 
   T* allocate(std::size_t count) {
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T))
+      throw std::bad_array_new_length();
     return static_cast<T*>(ObjectMemory::Allocate(count * sizeof(T)));
   }
-  void deallocate(T* memory, std::size_t count) noexcept { ObjectMemory::Free(memory, count * sizeof(T)); }
+  void deallocate(T* memory, std::size_t count) noexcept {
+    ObjectMemory::Free(memory, count * sizeof(T));
+  }
   template <class U>
   bool operator==(const ObjectAllocator<U>&) const {
     return true;

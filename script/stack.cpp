@@ -35,8 +35,7 @@ Ref<TSLObject> TSLStack::Pop() {
 
 ObjectList TSLStack::TakeTop(int count) {
   int first = count_ - std::min(count, count_);
-  ObjectList taken(std::make_move_iterator(slots_.begin() + first),
-                                    std::make_move_iterator(slots_.begin() + count_));
+  ObjectList taken(std::make_move_iterator(slots_.begin() + first), std::make_move_iterator(slots_.begin() + count_));
   count_ = first;
   Changed();
   return taken;
