@@ -10,6 +10,17 @@ namespace dalu::script {
 
 void TSLPolymorphProcedure::Execute(TSLInterpreter& interpreter) {
   TSLStack& operands = interpreter.Context().OperandStack();
+  // The first entry settles most calls (its class in the same program).
+  if (entryCount_ > 0) {
+    const Entry& first = entries_[0];
+    const TSLObject* operand = operands.ObjectAtPosition(first.position);
+    if (operand && &typeid(*operand) == first.operandClass) return first.handler(*this, interpreter);
+  }
+  Dispatch(interpreter);
+}
+
+void TSLPolymorphProcedure::Dispatch(TSLInterpreter& interpreter) {
+  TSLStack& operands = interpreter.Context().OperandStack();
   TSLObject* operand = nullptr;
   for (int i = 0; i < entryCount_; ++i) {
     const Entry& entry = entries_[i];

@@ -57,6 +57,8 @@ protected:
   virtual void NextPass() = 0;
 
 private:
+  // NextObject at the start or the last element of a pass.
+  Ref<TSLObject> NextAtPassEdge();
   Ref<TSLObject> DeliverControlValue();
 
   Ref<TSLArray> body_;
