@@ -43,9 +43,9 @@ public:
   }
 
   static void Free(void* memory, std::size_t size) noexcept {
-    if (!kRecycles || size > kMaxRecycledSize) return ::operator delete(memory, size);
+    if (!kRecycles || size > kMaxRecycledSize) return ::operator delete(memory);
     FreeList& list = lists_[ListIndex(size)];
-    if (list.kept == kMaxKept) return ::operator delete(memory, Rounded(size));
+    if (list.kept == kMaxKept) return ::operator delete(memory);
     list.first = ::new (memory) Block{list.first};
     ++list.kept;
   }
