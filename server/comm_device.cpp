@@ -51,7 +51,7 @@ std::uint8_t FlashStatus(std::uint16_t reply, std::uint16_t timeoutStatus) {
 
 TCommDevice::TCommDevice(std::uint8_t port) : portNumber_(port) {
   if (!port_.Open(port, 9600, 8, comm::Parity::None, comm::StopBits::One)) {
-    throw EDeviceError("can not open COM" + std::to_string(port));
+    throw EDeviceError("can not open COM" + std::to_string(port), comm::LastOpenFailure());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "server/manager.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "devicelink/device_codes.h"
 #include "platform/rtl/exception.h"
@@ -46,6 +47,16 @@ void TDaluManager::SetTrace(const TTraceSink& sink) {
 
 void TDaluManager::Trace(const std::string& line) const {
   if (trace_) trace_(line);
+}
+
+// The client gets only "Can't open port"; why goes where a person looks for
+// it: the server's standard error, and the debug window while it traces.
+void TDaluManager::ReportOpenFailure(const std::string& port, const std::exception& failure) const {
+  const auto* deviceError = dynamic_cast<const EDeviceError*>(&failure);
+  const bool hasReason = deviceError != nullptr && !deviceError->Reason().empty();
+  const std::string line = "Cannot open " + port + ": " + (hasReason ? deviceError->Reason() : failure.what());
+  std::cerr << "daluserv: " << line << std::endl;
+  Trace(line);
 }
 
 void TDaluManager::Wake() const {
@@ -132,8 +143,9 @@ std::uint8_t TDaluManager::OpenCom(std::uint8_t port) {
   try {
     if (!openCom_) return resCantOpenPort;
     device = openCom_(port);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     device.reset();
+    ReportOpenFailure("COM" + std::to_string(port), failure);
   }
   if (!device) return resCantOpenPort;
   table_.Install(port, 0, device.get());
@@ -152,8 +164,9 @@ std::uint8_t TDaluManager::OpenCan(std::uint8_t controller) {
     try {
       if (!openCan_) return resCantOpenPort;
       device = openCan_(controller);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
       device.reset();
+      ReportOpenFailure("CAN" + std::to_string(controller), failure);
     }
     if (!device) return resCantOpenPort;
   }

@@ -76,6 +76,7 @@ private:
   void NoteStreamOwner(const TelegramLines& reply);
   void DropStreamsOf(int handler);
   void Trace(const std::string& line) const;
+  void ReportOpenFailure(const std::string& port, const std::exception& failure) const;
   void Wake() const;
 
   dde::Service service_;

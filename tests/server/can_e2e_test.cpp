@@ -3,8 +3,11 @@
 // held by the test itself.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "devicelink/device_codes.h"
 #include "devicelink/telegram.h"
+#include "platform/forms/message_pump.h"
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
 #include "tests/sim/can/can_bus.h"
@@ -88,14 +91,33 @@ TEST(CanWithoutLibrary, OpeningAnswers90AndIsTriedAgain) {
   dalu::test::WriteFile("CAN_AC2.INI", "[Card]\nPlugin=virtualcan\nChannel1=" + bus + "/can0" +
                                            "\nChannel2=" + bus + "/can1" + "\n");
   test::DaluservProcess server(dir / "daluserv");
+  server.CaptureStandardError();
   test::ServerClient client("NOCANCLIENT");
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(client.Connect());
   EXPECT_EQ(client.Command("OpenDevice CAN1"), "90");
+  const std::string line = "Cannot open CAN1: Cannot load CAN_AC2.DLL (" + (dir / "libcan_ac2.so").string() +
+                           ": cannot open shared object file";
+  EXPECT_TRUE(forms::PumpFor([&] { return server.StandardError().find(line) != std::string::npos; }, 10000))
+      << server.StandardError();
   EXPECT_EQ(client.Command("OpenDevice CAN1"), "90");
   EXPECT_EQ(client.Command("OpenDevice CAN3"), "A1");
   std::filesystem::copy_file(program.parent_path() / "libcan_ac2.so", dir / "libcan_ac2.so");
   EXPECT_EQ(client.Command("OpenDevice CAN1"), "00,") << "the card is tried again";
+}
+
+TEST(CanWithoutAdapter, OpeningAnswers90AndTheServerNamesThePluginThatFailed) {
+  dalu::test::WriteFile("CAN_AC2.INI", "[Card]\nPlugin=nosuchplugin\nChannel1=can7\n");
+  test::DaluservProcess server;
+  server.CaptureStandardError();
+  test::ServerClient client("NOADAPTER");
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(client.Connect());
+  EXPECT_EQ(client.Command("OpenDevice CAN1"), "90");
+  const std::string line = "Cannot open CAN1: CANPC_initialize_chip: 2 (plugin nosuchplugin, interface can7: ";
+  EXPECT_TRUE(forms::PumpFor([&] { return server.StandardError().find(line) != std::string::npos; }, 10000))
+      << server.StandardError();
+  std::cout << server.StandardError();
 }
 
 }  // namespace
