@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "server/can_device.h"
 #include "server/can_manager.h"
 
 namespace dalu::server {
@@ -18,6 +19,18 @@ public:
 private:
   TCanManager& manager_;
   QTimer timer_;
+};
+
+// A CAN device as the server runs it: the card is polled between its
+// requests as well, on the thread that the device lives on.
+class TPolledCanDevice : public TCanDevice {
+public:
+  TPolledCanDevice(TCanManager& manager, std::uint8_t controller) : TCanDevice(manager, controller), poller_(manager) {
+    poller_.Start();
+  }
+
+private:
+  TCanPoller poller_;
 };
 
 }  // namespace dalu::server

@@ -55,9 +55,12 @@ public:
   bool HasWork() const {
     return state_ == State::Announced || state_ == State::Closed || !replies_.empty();
   }
-  // A request of this client is being carried out (the handler must not be
-  // freed under it).
+  // A request of this client is being carried out here, inside the DDE
+  // callback (the handler must not be freed under it).
   bool InRequest() const { return inRequest_; }
+  // Requests taken from the client and not yet answered, the one that runs
+  // included.
+  std::size_t RequestsOpen() const { return requests_.size() + (requestRunning_ ? 1 : 0); }
   const std::string& OwnTopic() const { return ownTopic_.Topic(); }
 
 private:
@@ -67,6 +70,8 @@ private:
   };
 
   void RequestMacro(const std::string& text);
+  // Hands the client's next request on when none of its requests runs.
+  void StartNextRequest();
   void ServerConvOpen();
   void ServerConvClose();
   void DeliverReplies();
@@ -87,6 +92,11 @@ private:
   // The DDE layer hands a conversation its executes one at a time, so a
   // handler's requests never nest.
   bool inRequest_ = false;
+  // A client's requests run one after the other, in the order it sent them,
+  // wherever they go: its replies come in that order, and it never has more
+  // than one request waiting at a device.
+  std::deque<TelegramLines> requests_;
+  bool requestRunning_ = false;
 };
 
 }  // namespace dalu::server
