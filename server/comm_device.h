@@ -60,8 +60,6 @@ private:
                            std::uint16_t& reply, std::int64_t waitMs);
   // Waits while the port is busy (closing a stream left idle too long).
   bool WaitFree();
-  // Pumps until `count` bytes wait or the deadline passes.
-  bool WaitForBytes(std::size_t count, std::int64_t deadline);
   std::uint8_t AddressCommand();
   std::uint8_t SendBlock();
   std::uint8_t WaitBlockAnswer();

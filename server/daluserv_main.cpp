@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  // The plain event dispatcher: each request crosses the event loops of two
+  // threads, and glib's costs a fifth of the server's rate.
+  setenv("QT_NO_GLIB", "1", 0);
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   using namespace dalu::server;
