@@ -75,10 +75,19 @@ int main(int argc, char** argv) {
   constexpr double kWireLimit = 9600.0 / 10.0 / 12.0;
   constexpr int kBlockBytes = 65535;
 
-  sim::DalusimProcess controller;
+  // One simulator process a port, as two controllers are two machines: the
+  // figures of one port are then not those of a simulator serving both.
+  sim::DalusimProcess com1;
+  sim::DalusimProcess com2;
   server::test::DaluservProcess server;
-  if (!controller.Start({"--controllers", "2", "--comports", environment.ProgramDir().string()}) || !server.Start()) {
-    std::fprintf(stderr, "the simulator or the server did not start\n");
+  if (!com1.Start({"--first-port", "1"}) || !com2.Start({"--first-port", "2"})) {
+    std::fprintf(stderr, "the simulators did not start\n");
+    return 1;
+  }
+  test::WriteFile("COMPORTS.INI",
+                  "[Ports]\r\nCOM1=" + com1.SlavePath("COM1") + "\r\nCOM2=" + com2.SlavePath("COM2") + "\r\n");
+  if (!server.Start()) {
+    std::fprintf(stderr, "the server did not start\n");
     return 1;
   }
   std::vector<std::unique_ptr<ServerClient>> owned;
@@ -127,8 +136,8 @@ int main(int argc, char** argv) {
               besideBest / one.best, Verdict(besideBest / one.best >= 0.9),
               blockReply ? (*blockReply)[devicelink::kArgumentLine].c_str() : "nothing");
 
-  controller.Control("COM1 paced on");
-  controller.Control("COM2 paced on");
+  com1.Control("COM1 paced on");
+  com2.Control("COM2 paced on");
   const Rates paced = WindowRates(first(8), onCom1(8), 5, 1500);
   std::printf("COM1 at 9600 baud, 8 clients: %.1f reads/s of the wire limit %.1f, ratio %.3f (median %.3f; target "
               "at least 0.9: %s)\n",

@@ -37,8 +37,12 @@ std::uint16_t PatternWord(int i) { return static_cast<std::uint16_t>(i * 0x9E37 
 
 class ConcurrentClients : public ::testing::Test {
 protected:
+  // One simulator process a port, as two controllers are two machines.
   void SetUp() override {
-    ASSERT_TRUE(sim_.Start({"--controllers", "2", "--comports", dalu::test::ProgramDir().string()}));
+    ASSERT_TRUE(com1_.Start({"--first-port", "1"}));
+    ASSERT_TRUE(com2_.Start({"--first-port", "2"}));
+    dalu::test::WriteFile("COMPORTS.INI", "[Ports]\r\nCOM1=" + com1_.SlavePath("COM1") +
+                                              "\r\nCOM2=" + com2_.SlavePath("COM2") + "\r\n");
     ASSERT_TRUE(server_.Start());
   }
 
@@ -73,17 +77,18 @@ protected:
       std::ostringstream line;
       line << "COM2 write " << HexValue(kBlockAddress + 2 * first);
       for (int i = first; i < std::min(words, first + kChunk); ++i) line << ' ' << HexValue(PatternWord(i));
-      ASSERT_EQ(sim_.Control(line.str()), "ok");
+      ASSERT_EQ(com2_.Control(line.str()), "ok");
     }
   }
 
-  int FramesSeen(const std::string& port) {
-    const std::string seen = sim_.Control(port + " seen");
+  int FramesSeenOnCom1() {
+    const std::string seen = com1_.Control("COM1 seen");
     const std::size_t at = seen.find("frames=");
     return at == std::string::npos ? -1 : std::stoi(seen.substr(at + 7));
   }
 
-  sim::DalusimProcess sim_;
+  sim::DalusimProcess com1_;
+  sim::DalusimProcess com2_;
   test::DaluservProcess server_;
   std::vector<std::unique_ptr<ServerClient>> clients_;
 };
@@ -192,8 +197,8 @@ TEST_F(ConcurrentClients, AStreamKeepsItsPortForItsClient) {
   EXPECT_EQ((*busy)[kArgumentLine], "31");
   EXPECT_GE(rtl::TickNow() - asked, 4500);
   ASSERT_EQ(streamer.Request(BuildRequest(svcEndStream, 1)).value()[kArgumentLine], "00");
-  EXPECT_EQ(sim_.Control("COM1 read 84000 2"), "ok 100 101");
-  EXPECT_EQ(sim_.Control("COM1 read " + HexValue(0x84000 + 2 * (kWords - 1))), "ok " + HexValue(0x100 + kWords - 1));
+  EXPECT_EQ(com1_.Control("COM1 read 84000 2"), "ok 100 101");
+  EXPECT_EQ(com1_.Control("COM1 read " + HexValue(0x84000 + 2 * (kWords - 1))), "ok " + HexValue(0x100 + kWords - 1));
   EXPECT_EQ(clients[1]->Request(BuildRequest(svcReadValue, 1, "84000")).value()[kArgumentLine], "00,100");
 }
 
@@ -201,7 +206,7 @@ TEST_F(ConcurrentClients, AStreamKeepsItsPortForItsClient) {
 // its reply is dropped, and the port serves the next client.
 TEST_F(ConcurrentClients, AClientKilledWithARequestInFlightLeavesThePortFree) {
   std::vector<ServerClient*> clients = Connect(1);
-  const int before = FramesSeen("COM1");
+  const int before = FramesSeenOnCom1();
   QProcess peer;
   peer.start(QString::fromStdString((rtl::ExecutableDir() / "server_peer").string()), {"BLOCKPEER", "--block"});
   ASSERT_TRUE(peer.waitForStarted(10000));
@@ -216,7 +221,7 @@ TEST_F(ConcurrentClients, AClientKilledWithARequestInFlightLeavesThePortFree) {
   const auto read = clients[0]->Request(BuildRequest(svcReadValue, 1, "200686"), 60000);
   ASSERT_TRUE(read);
   EXPECT_EQ((*read)[kArgumentLine], "00,200");
-  const int frames = FramesSeen("COM1") - before;
+  const int frames = FramesSeenOnCom1() - before;
   EXPECT_TRUE(frames == 1 || frames == 1 + 0x1000 / 2) << frames << " frames";
   EXPECT_EQ(clients[0]->Request(BuildRequest(svcReadValue, 1, "200686")).value()[kArgumentLine], "00,200");
 }
