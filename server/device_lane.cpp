@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include <QAbstractEventDispatcher>
+
 #include "devicelink/device_codes.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/flag_guard.h"
@@ -38,7 +40,14 @@ public:
 
 protected:
   void run() override {
+    // Frames that arrived and replies that came are looked at before the
+    // loop sleeps.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, lane_.worker_.get(),
+                     [this] {
+                       if (!lane_.running_.empty()) lane_.Drain();
+                     });
     exec();
+    lane_.Finish();
     lane_.devices_.clear();
     lane_.wakeUp_.reset();
     lane_.worker_.reset();
@@ -64,7 +73,7 @@ TDeviceLane::~TDeviceLane() {
   thread_->wait();
 }
 
-TAbstractDevice* TDeviceLane::Make(const Factory& factory) {
+TAbstractDevice* TDeviceLane::Make(const Factory& factory, bool nodesApart) {
   std::exception_ptr failure;
   TAbstractDevice* made = nullptr;
   QMetaObject::invokeMethod(
@@ -74,6 +83,7 @@ TAbstractDevice* TDeviceLane::Make(const Factory& factory) {
           std::unique_ptr<TAbstractDevice> device = factory();
           made = device.get();
           if (device) devices_.push_back(std::move(device));
+          if (made != nullptr && nodesApart) nodesApart_.insert(made);
         } catch (...) {
           failure = std::current_exception();
         }
@@ -121,11 +131,46 @@ void TDeviceLane::Drain() {
   while (!thread_->isInterruptionRequested()) {
     AbortStreamsOfDroppedClients();
     AbortIdleStreams();
+    const bool ended = ResumeWaiting();
     std::optional<Request> next = TakeNext();
-    if (!next) break;
-    Run(*next);
+    if (next) Start(std::move(*next));
+    else if (!ended) break;
   }
   ArmWakeUp();
+}
+
+// Most requests end within their first run; the next pass over the
+// running ones replies for them.
+void TDeviceLane::Start(Request request) {
+  Running& run = running_.emplace_back(Running{std::move(request), nullptr});
+  run.fiber = std::make_unique<TFiber>([this, &request = run.request] { Execute(request); });
+  run.fiber->Resume();
+}
+
+bool TDeviceLane::ResumeWaiting() {
+  bool ended = false;
+  for (auto run = running_.begin(); run != running_.end();) {
+    if (!run->fiber->Finished() && !run->fiber->Resume()) {
+      ++run;
+      continue;
+    }
+    NoteStream(run->request);
+    Reply(run->request);
+    run = running_.erase(run);
+    ended = true;
+  }
+  return ended;
+}
+
+void TDeviceLane::Finish() {
+  while (!running_.empty()) ResumeWaiting();
+}
+
+bool TDeviceLane::DeviceBusy(const Request& request) const {
+  const bool nodesApart = nodesApart_.contains(request.device);
+  return std::ranges::any_of(running_, [&](const Running& run) {
+    return run.request.device == request.device && (!nodesApart || run.request.node == request.node);
+  });
 }
 
 bool TDeviceLane::HeldBack(const Request& request) const {
@@ -136,27 +181,26 @@ bool TDeviceLane::HeldBack(const Request& request) const {
 std::optional<TDeviceLane::Request> TDeviceLane::TakeNext() {
   const std::int64_t now = rtl::TickNow();
   const std::lock_guard lock(mutex_);
-  const auto next = std::ranges::find_if(
-      queue_, [&](const Request& request) { return !HeldBack(request) || now - request.queuedAt >= kBusyWaitMs; });
+  const auto next = std::ranges::find_if(queue_, [&](const Request& request) {
+    return !DeviceBusy(request) && (!HeldBack(request) || now - request.queuedAt >= kBusyWaitMs);
+  });
   if (next == queue_.end()) return std::nullopt;
   Request request = std::move(*next);
   queue_.erase(next);
   return request;
 }
 
-void TDeviceLane::Run(Request& request) {
+void TDeviceLane::Execute(Request& request) {
   if (HeldBack(request)) {
     SetResult(request.telegram, resDeviceBusy);
-  } else {
-    try {
-      DispatchTelegram(*request.device, request.node, request.telegram);
-    } catch (const std::exception& failure) {
-      std::cerr << "daluserv: " << failure.what() << std::endl;
-      SetResult(request.telegram, resDeviceError);
-    }
-    NoteStream(request);
+    return;
   }
-  Reply(request);
+  try {
+    DispatchTelegram(*request.device, request.node, request.telegram);
+  } catch (const std::exception& failure) {
+    std::cerr << "daluserv: " << failure.what() << std::endl;
+    SetResult(request.telegram, resDeviceError);
+  }
 }
 
 void TDeviceLane::NoteStream(const Request& request) {
@@ -207,6 +251,7 @@ void TDeviceLane::AbortIdleStreams() {
 // when the stream has been idle long enough to be aborted.
 void TDeviceLane::ArmWakeUp() {
   std::optional<std::int64_t> due;
+  for (const Running& run : running_) due = due ? std::min(*due, run.fiber->WakeAt()) : run.fiber->WakeAt();
   {
     const std::lock_guard lock(mutex_);
     for (const Request& request : queue_) {

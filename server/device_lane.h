@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include "devicelink/telegram.h"
+#include "server/fiber.h"
 #include "server/server_device.h"
 
 namespace dalu::server {
@@ -28,7 +30,10 @@ using devicelink::TelegramLines;
 // so that no request ever waits inside another request's wait and a long
 // operation on one line never delays another line.
 //
-// Requests run one after the other in the order they came. A device whose
+// Requests run one after the other in the order they came, each on a fiber
+// of its own; a device that serves its nodes apart (the CAN controller) runs
+// the requests of different nodes side by side, those of one node one after
+// the other. A device whose
 // stream holds the line (TStreamDevice) serves only the stream's client
 // while the stream is open: another client's request waits for the stream to
 // end, and answers $31 (device is busy) when it has waited 5000 ms; a stream
@@ -51,9 +56,10 @@ public:
   TDeviceLane& operator=(const TDeviceLane&) = delete;
 
   // Makes a device on the lane's thread, where its waits and notifiers live,
-  // and keeps it; throws what the factory threw.
-  // Answers null when the factory made none.
-  TAbstractDevice* Make(const Factory& factory);
+  // and keeps it; throws what the factory threw. Answers null when the
+  // factory made none. `nodesApart`: the device serves different nodes at
+  // the same time.
+  TAbstractDevice* Make(const Factory& factory, bool nodesApart = false);
   // Queues a request for `device` (one made here), called with `node`.
   void Submit(TAbstractDevice& device, std::uint8_t node, int client, TelegramLines telegram,
               ReplyCallback done);
@@ -72,6 +78,10 @@ private:
     ReplyCallback done;
     std::int64_t queuedAt;
   };
+  struct Running {
+    Request request;
+    std::unique_ptr<TFiber> fiber;
+  };
   struct Stream {
     int client;
     std::uint8_t node;
@@ -79,16 +89,26 @@ private:
   };
   class Thread;
 
-  // Runs on the lane's thread: every request that may run now, until none
-  // is left; a call inside a running request's wait returns at once.
+  // Runs on the lane's thread: resumes the requests that wait and starts
+  // every request that may start, until none is left; a call inside a
+  // running request's wait returns at once.
   void Drain();
-  // The next request that may run (or whose wait for a stream has ended),
-  // taken from the queue; none when every queued request waits.
+  // The next request that may start (or whose wait for a stream has
+  // ended), taken from the queue; none when every queued request waits.
   std::optional<Request> TakeNext();
   bool HeldBack(const Request& request) const;
+  // Another request of the same device (and node, for a device that serves
+  // its nodes apart) is running.
+  bool DeviceBusy(const Request& request) const;
+  void Start(Request request);
+  // Resumes each waiting request once; answers whether one ended.
+  bool ResumeWaiting();
+  // Lets the requests that still run end (their waits end at once on a
+  // thread asked to stop).
+  void Finish();
   void AbortIdleStreams();
   void AbortStreamsOfDroppedClients();
-  void Run(Request& request);
+  void Execute(Request& request);
   void NoteStream(const Request& request);
   void Reply(Request& request);
   void ArmWakeUp();
@@ -107,6 +127,9 @@ private:
 
   // Only the lane's thread touches these.
   std::vector<std::unique_ptr<TAbstractDevice>> devices_;
+  std::set<TAbstractDevice*> nodesApart_;
+  // A list: a running request's fiber holds on to its entry.
+  std::list<Running> running_;
   std::map<TAbstractDevice*, Stream> streams_;
   std::set<int> goneClients_;
   bool draining_ = false;

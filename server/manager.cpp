@@ -128,9 +128,9 @@ void TDaluManager::RouteReply(TelegramLines telegram) {
 }
 
 TAbstractDevice* TDaluManager::OpenOnLane(TDeviceLane& lane, const std::string& port, const DeviceOpener& opener,
-                                          std::uint8_t number) const {
+                                          std::uint8_t number, bool nodesApart) const {
   try {
-    return lane.Make([&] { return opener(number); });
+    return lane.Make([&] { return opener(number); }, nodesApart);
   } catch (const std::exception& failure) {
     ReportOpenFailure(port, failure);
     return nullptr;
@@ -144,7 +144,7 @@ std::uint8_t TDaluManager::OpenCom(std::uint8_t port) {
   if (!openCom_) return resCantOpenPort;
   const std::string name = "COM" + std::to_string(port);
   auto lane = std::make_unique<TDeviceLane>(name);
-  TAbstractDevice* device = OpenOnLane(*lane, name, openCom_, port);
+  TAbstractDevice* device = OpenOnLane(*lane, name, openCom_, port, false);
   if (device == nullptr) return resCantOpenPort;
   comLanes_[port - 1] = std::move(lane);
   entry = std::make_unique<TLaneEntry>(*comLanes_[port - 1], *device);
@@ -164,7 +164,8 @@ std::uint8_t TDaluManager::OpenCan(std::uint8_t controller) {
   if (!entry) {
     if (!openCan_) return resCantOpenPort;
     if (!canLane_) canLane_ = std::make_unique<TDeviceLane>("CAN");
-    TAbstractDevice* device = OpenOnLane(*canLane_, name, openCan_, controller);
+    // Each node of a controller is a controller of its own on the bus.
+    TAbstractDevice* device = OpenOnLane(*canLane_, name, openCan_, controller, true);
     if (device == nullptr) return resCantOpenPort;
     entry = std::make_unique<TLaneEntry>(*canLane_, *device);
   }

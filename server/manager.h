@@ -74,7 +74,7 @@ private:
   // Makes a device on the lane; null (with the reason reported) when it
   // cannot be opened.
   TAbstractDevice* OpenOnLane(TDeviceLane& lane, const std::string& port, const DeviceOpener& opener,
-                              std::uint8_t number) const;
+                              std::uint8_t number, bool nodesApart) const;
   void Trace(const std::string& line) const;
   void ReportOpenFailure(const std::string& port, const std::exception& failure) const;
   void Wake() const;
