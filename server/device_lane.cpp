@@ -93,11 +93,11 @@ TAbstractDevice* TDeviceLane::Make(const Factory& factory, bool nodesApart) {
   return made;
 }
 
-void TDeviceLane::Submit(TAbstractDevice& device, std::uint8_t node, int client, TelegramLines telegram,
-                         ReplyCallback done) {
+void TDeviceLane::Submit(TAbstractDevice& device, std::uint8_t node, int client, Presence present,
+                         TelegramLines telegram, ReplyCallback done) {
   {
     const std::lock_guard lock(mutex_);
-    queue_.push_back({&device, node, client, std::move(telegram), std::move(done), rtl::TickNow()});
+    queue_.push_back({&device, node, client, std::move(present), std::move(telegram), std::move(done), rtl::TickNow()});
   }
   Wake();
 }
@@ -181,6 +181,7 @@ bool TDeviceLane::HeldBack(const Request& request) const {
 std::optional<TDeviceLane::Request> TDeviceLane::TakeNext() {
   const std::int64_t now = rtl::TickNow();
   const std::lock_guard lock(mutex_);
+  std::erase_if(queue_, [](const Request& request) { return request.present && !*request.present; });
   const auto next = std::ranges::find_if(queue_, [&](const Request& request) {
     return !DeviceBusy(request) && (!HeldBack(request) || now - request.queuedAt >= kBusyWaitMs);
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -60,8 +61,13 @@ public:
   // factory made none. `nodesApart`: the device serves different nodes at
   // the same time.
   TAbstractDevice* Make(const Factory& factory, bool nodesApart = false);
-  // Queues a request for `device` (one made here), called with `node`.
-  void Submit(TAbstractDevice& device, std::uint8_t node, int client, TelegramLines telegram,
+  // Whether the client that sent a request is still there (null: taken as
+  // there).
+  using Presence = std::shared_ptr<const std::atomic<bool>>;
+
+  // Queues a request for `device` (one made here), called with `node`. A
+  // request whose client has gone when its turn comes is dropped unrun.
+  void Submit(TAbstractDevice& device, std::uint8_t node, int client, Presence present, TelegramLines telegram,
               ReplyCallback done);
   // The client has gone: its queued requests are dropped and a stream it
   // holds is aborted.
@@ -74,6 +80,7 @@ private:
     TAbstractDevice* device;
     std::uint8_t node;
     int client;
+    Presence present;
     TelegramLines telegram;
     ReplyCallback done;
     std::int64_t queuedAt;

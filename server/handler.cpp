@@ -26,6 +26,8 @@ TDaluHandler::TDaluHandler(dde::Service& service, int number, std::string client
   ownTopic_.SetOnExecuteMacro([this](dde::ConversationId, const std::string& text) { RequestMacro(text); });
 }
 
+TDaluHandler::~TDaluHandler() { *present_ = false; }
+
 void TDaluHandler::Enter(State state) {
   state_ = state;
   if (onWork_) onWork_();
@@ -127,6 +129,7 @@ void TDaluHandler::ServerConvOpen() {
 
 void TDaluHandler::ServerConvClose() {
   serverOpen_ = false;
+  *present_ = false;
   if (clientOpen_) clientLink_.CloseLink();
   if (onWork_) onWork_();
 }

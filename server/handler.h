@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <deque>
 #include <functional>
 #include <string>
@@ -34,6 +36,7 @@ public:
   // pump (a state change or a reply to deliver).
   TDaluHandler(dde::Service& service, int number, std::string clientService, std::string clientTopic,
                RequestCallback request, std::function<void()> onWork);
+  ~TDaluHandler();
   TDaluHandler(const TDaluHandler&) = delete;
   TDaluHandler& operator=(const TDaluHandler&) = delete;
 
@@ -62,6 +65,9 @@ public:
   // included.
   std::size_t RequestsOpen() const { return requests_.size() + (requestRunning_ ? 1 : 0); }
   const std::string& OwnTopic() const { return ownTopic_.Topic(); }
+  // Cleared (on any thread's view) once the client has closed its topic:
+  // requests of a client that has gone are not run.
+  std::shared_ptr<const std::atomic<bool>> Presence() const { return present_; }
 
 private:
   struct PendingReply {
@@ -97,6 +103,7 @@ private:
   // than one request waiting at a device.
   std::deque<TelegramLines> requests_;
   bool requestRunning_ = false;
+  std::shared_ptr<std::atomic<bool>> present_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace dalu::server

@@ -108,7 +108,9 @@ void TDaluManager::ExecuteTelegram(TelegramLines telegram) {
   }
   const auto address = static_cast<std::uint8_t>(ReadHex(telegram[kNodeLine]) & 0xFF);
   const int client = HandlerNumberOf(telegram);
-  entry->Lane().Submit(entry->Device(), table_.SubAddressAt(address), client, std::move(telegram),
+  const TDaluHandler* handler = FindHandler(client);
+  entry->Lane().Submit(entry->Device(), table_.SubAddressAt(address), client,
+                       handler != nullptr ? handler->Presence() : nullptr, std::move(telegram),
                        [this](TelegramLines reply) { RouteReply(std::move(reply)); });
 }
 

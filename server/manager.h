@@ -15,12 +15,14 @@
 namespace dalu::server {
 
 // Makes the device of a COM port (1..8) or a CAN controller (1..2); throws
-// when the port or the card cannot be opened.
+// when the port or the card cannot be opened. Called on the thread of the
+// device's lane, where the device then lives.
 using DeviceOpener = std::function<std::unique_ptr<TAbstractDevice>(std::uint8_t number)>;
 
 // The server side of the DDE link: the service DALUSERV with its topic
 // ANNOUNCE, one handler per announced client, the device address table with
-// the command interpreter at address 0, and the COM and CAN devices.
+// the command interpreter at address 0, and the COM and CAN devices, each
+// line on a lane (a thread) of its own.
 class TDaluManager {
 public:
   static constexpr char kServiceName[] = "DALUSERV";
