@@ -139,9 +139,16 @@ void TDeviceLane::Drain() {
   ArmWakeUp();
 }
 
-// Most requests end within their first run; the next pass over the
-// running ones replies for them.
+// A request of a device that serves one node at a time never hands control
+// back, so it runs straight away; one of a device whose nodes wait side by
+// side gets a fiber, and the next pass over the running ones replies for it.
 void TDeviceLane::Start(Request request) {
+  if (!nodesApart_.contains(request.device)) {
+    Execute(request);
+    NoteStream(request);
+    Reply(request);
+    return;
+  }
   Running& run = running_.emplace_back(Running{std::move(request), nullptr});
   run.fiber = std::make_unique<TFiber>([this, &request = run.request] { Execute(request); });
   run.fiber->Resume();

@@ -31,10 +31,10 @@ using devicelink::TelegramLines;
 // so that no request ever waits inside another request's wait and a long
 // operation on one line never delays another line.
 //
-// Requests run one after the other in the order they came, each on a fiber
-// of its own; a device that serves its nodes apart (the CAN controller) runs
-// the requests of different nodes side by side, those of one node one after
-// the other. A device whose
+// Requests run one after the other in the order they came; a device that
+// serves its nodes apart (the CAN controller) runs the requests of
+// different nodes side by side, each on a fiber of its own, and those of one
+// node one after the other. A device whose
 // stream holds the line (TStreamDevice) serves only the stream's client
 // while the stream is open: another client's request waits for the stream to
 // end, and answers $31 (device is busy) when it has waited 5000 ms; a stream
