@@ -26,6 +26,10 @@ inline constexpr uint16_t kDeviceValue = 0x0100;
 inline constexpr uint16_t kSaveable = 0x0200;
 inline constexpr uint16_t kStoredTwice = 0x0400;
 
+// The texts that a login compares with the typed password: those of the
+// user, the service and the developer level.
+inline constexpr uint16_t kPasswordIds[] = {0xC043, 0xC044, 0xC045};
+
 // The selector number (bits 13-15) of a flag word.
 inline constexpr int SelectorNumberOf(uint16_t flags) { return flags >> 13; }
 

@@ -130,8 +130,8 @@ public:
 
   // Configuration files: WriteValues writes the factory class line, the
   // value block version and the value block: every saveable device value
-  // that passes the export filter and that the read mask of the device
-  // services shows.
+  // that passes the export filter, whatever the level; a password only when
+  // the read mask of the device services shows it.
   void WriteValues(rtl::TextFileWriter& file);
   // Called for an id that no parameter has; it must read the value line.
   using TokenHandler =

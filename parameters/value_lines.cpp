@@ -1,5 +1,7 @@
 // Configuration file value blocks and copy-and-paste lines of a factory.
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "parameters/configuration_file.h"
@@ -24,6 +26,10 @@ bool WritableAtSomeLevel(const TParameter& parameter) {
   return (parameter.Flags() & kAnyWrite) != 0;
 }
 
+bool IsPassword(const TParameter& parameter) {
+  return std::ranges::find(kPasswordIds, parameter.Id()) != std::end(kPasswordIds);
+}
+
 }  // namespace
 
 uint16_t TParameterFactory::TranslateId(uint16_t id) const {
@@ -31,10 +37,15 @@ uint16_t TParameterFactory::TranslateId(uint16_t id) const {
   return static_cast<uint16_t>((translateReplace_ & translateMask_) | (id & ~translateMask_));
 }
 
+// A file carries every saveable value whatever the level, so that a clone
+// of a controller is whole; the import's write mask keeps a level from
+// changing what it may not. A password would give its level away, so it
+// goes only into the files of a level that may read it.
 bool TParameterFactory::Exported(TParameter& parameter) const {
-  return parameter.HasDeviceValue() && parameter.IsSaveable() &&
-         (parameter.Id() & exportIdMask_) == exportIdValue_ &&
-         (parameter.Flags() & services_.ReadMask()) != 0;
+  if (!parameter.HasDeviceValue() || !parameter.IsSaveable() ||
+      (parameter.Id() & exportIdMask_) != exportIdValue_)
+    return false;
+  return !IsPassword(parameter) || (parameter.Flags() & services_.ReadMask()) != 0;
 }
 
 std::string TParameterFactory::ValueLine(TParameter& parameter) {

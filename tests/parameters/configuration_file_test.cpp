@@ -55,7 +55,7 @@ TEST(ValueBlock, HoldsEverySaveableDeviceValueByNodeType) {
   EXPECT_EQ(WrittenValues(*d.factory),
             "TParameterFactory\r\n2\r\nTEST04.INI\r\n"
             "49153\r\n0\r\n32784\r\n65535\r\n32785\r\n-2\r\n32786\r\nabc def\r\n32787\r\n32769\r\n"
-            "32788\r\n\r\n33810\r\n32768\r\n49154\r\n0\r\n49168\r\n0\r\n");
+            "32788\r\n\r\n33810\r\n32768\r\n49154\r\n0\r\n49168\r\n0\r\n49184\r\n0\r\n");
 }
 
 TEST(ValueBlock, TheClassFilterKeepsEveryFileNameLine) {
@@ -67,14 +67,30 @@ TEST(ValueBlock, TheClassFilterKeepsEveryFileNameLine) {
             "TParameterFactory\r\n2\r\nTEST04.INI\r\n33810\r\n0\r\nKM00.INI\r\n");
 }
 
-// The export writes what the level may see: a user-level export leaves the
-// developer's values out.
-TEST(ValueBlock, TheExportWritesOnlyWhatTheReadMaskShows) {
-  Offline user;
-  EXPECT_EQ(WrittenValues(*user.factory).find("49184"), std::string::npos);
-  LoadedDescription developer(DescriptionText(kRecords), TParameterFactory::ftFileValues, 0x0010,
-                              0x0020);
-  EXPECT_NE(WrittenValues(*developer.factory).find("49184\r\n0\r\n"), std::string::npos);
+// The export keeps every saveable value whatever the level; a password
+// only when the level may read it.
+TEST(ValueBlock, TheExportKeepsEveryValueButOnlyThePasswordsTheLevelReads) {
+  const std::string records =
+      "$C020,x,$30,0,16,0,$330,0,0,0,0,0,1,Developer value\n"
+      "$C043,x,$40,0,32,0,$303,0,0,0,0,0,2,User password\n"
+      "$C045,x,$50,0,32,0,$330,0,0,0,0,0,-1,Developer password\n";
+  struct Case {
+    uint16_t read, write;
+    std::string values;
+  };
+  const Case cases[] = {
+      {0x0001, 0x0002, "49184\r\n7\r\n49219\r\nu-pass\r\n"},
+      {0x0004, 0x0008, "49184\r\n7\r\n"},
+      {0x0010, 0x0020, "49184\r\n7\r\n49221\r\nd-pass\r\n"},
+  };
+  for (const Case& c : cases) {
+    LoadedDescription d(DescriptionText(records), TParameterFactory::ftFileValues, c.read, c.write);
+    d.Parameter(0xC020).SetWord(7);
+    d.Parameter(0xC043).SetText("u-pass");
+    d.Parameter(0xC045).SetText("d-pass");
+    EXPECT_EQ(WrittenValues(*d.factory), "TParameterFactory\r\n2\r\nTEST04.INI\r\n" + c.values)
+        << c.read;
+  }
 }
 
 TEST(ValueBlock, ReadingSetsTheValuesByNodeType) {

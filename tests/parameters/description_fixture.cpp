@@ -1,5 +1,6 @@
 #include "tests/parameters/description_fixture.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "tests/support/test_env.h"
@@ -43,6 +44,34 @@ void CopyDescriptions(std::initializer_list<const char*> names) {
                                dalu::test::ProgramDir() / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+namespace {
+
+// A #PARAMETER record with its flag word (the seventh field) replaced.
+std::string WithFlags(const std::string& record, const std::string& flags) {
+  size_t start = 0;
+  for (int field = 0; field < 6; ++field) start = record.find(',', start) + 1;
+  return record.substr(0, start) + flags + record.substr(record.find(',', start));
+}
+
+}  // namespace
+
+void MarkPasswordsSaveable(const std::string& name) {
+  const std::map<std::string, std::string> flagsById = {
+      {"$C043", "$33F"}, {"$C044", "$33C"}, {"$C045", "$330"}};
+  const std::filesystem::path path = dalu::test::ProgramDir() / name;
+  rtl::StringList lines;
+  lines.LoadFromFile(path);
+  size_t marked = 0;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const auto flags = flagsById.find(lines[i].substr(0, lines[i].find(',')));
+    if (flags == flagsById.end()) continue;
+    lines.Set(i, WithFlags(lines[i], flags->second));
+    ++marked;
+  }
+  if (marked != flagsById.size()) throw std::logic_error(name + " lacks a password");
+  lines.SaveToFile(path);
 }
 
 TConfigReader ConfigLines(const std::string& text) {

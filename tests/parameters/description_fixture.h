@@ -41,6 +41,12 @@ std::filesystem::path Fixture(const std::string& relative);
 // directory.
 void CopyDescriptions(std::initializer_list<const char*> names);
 
+// Rewrites a description in the program directory so that it saves the
+// three login passwords, each readable at its own level and the levels
+// above it (the user password at every level, the developer password at
+// the developer level only), as a description may choose.
+void MarkPasswordsSaveable(const std::string& name);
+
 // The message of what the call raises; empty when it raises nothing.
 template <typename Call>
 std::string ErrorOf(Call call) {

@@ -107,6 +107,15 @@ protected:
         sim_.Control("COM" + std::to_string(port) + " write " + Hex(address) + " " + Hex(word)),
         "ok");
   }
+  // A text in the controller's layout: two characters a word, low byte
+  // first, ended by a 0 byte.
+  void PutText(int port, uint32_t address, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); i += 2) {
+      const auto low = static_cast<uint8_t>(i < text.size() ? text[i] : 0);
+      const auto high = static_cast<uint8_t>(i + 1 < text.size() ? text[i + 1] : 0);
+      Put(port, address + static_cast<uint32_t>(i), static_cast<uint16_t>(low | high << 8));
+    }
+  }
 
   sim::DalusimProcess sim_;
   dalu::test::RecordingDialogs dialogs_;
@@ -188,6 +197,52 @@ TEST_F(ParametersEndToEnd, ExportFromA100KX03ImportIntoA100KX04) {
   EXPECT_EQ(at(0x8A00), 0xC101u);
   EXPECT_EQ(target.Factory()->FindParameter(0xE004), nullptr);  // the application part was dropped
   EXPECT_EQ(at(0xC001), 0x000Fu);                               // the system selector as it was
+}
+
+// A controller cloned into another of its model: exported at the service
+// level from COM1, imported at the developer level into COM2. The file
+// carries COM1's developer-only values, and not its developer password
+// (the description saves the passwords, each readable at its own level and
+// above).
+TEST_F(ParametersEndToEnd, AServiceExportClonesDeveloperValuesButNotTheDeveloperPassword) {
+  MarkPasswordsSaveable("100KX04.INI");
+  const auto address = [](uint16_t id) { return AddressIn("100KX04.INI", id); };
+  Put(1, address(0xC050), 2222);    // developer only
+  Put(1, address(0xC052), 0xFFFB);  // developer only: -5
+  PutText(1, address(0xC053), "Cal 2027");
+  Put(1, address(0x8036), 444);
+  PutText(1, address(0xC045), "Other-9");
+
+  TDeviceServices source(link_);
+  source.OpenDevice(1);
+  source.SetAccessMasks(0x0004, 0x0008);
+  const auto file = dalu::test::ProgramDir() / "clone.cfg";
+  ExportConfiguration(source, file, 0, 0, 0);
+
+  TDeviceServices target(link_);
+  target.OpenDevice(2);
+  target.SetAccessMasks(0x0010, 0x0020);
+  TConfigReader lines = TConfigReader::FromFile(file);
+  const TImportInfo info = ReadImportHeader(lines, *target.Factory());
+  ASSERT_EQ(ChooseImport(info, ConverterFactory()).converter, nullptr);
+  EXPECT_EQ(ImportValues(lines, info, *target.Factory(), nullptr).skipped, 0);
+
+  EXPECT_EQ(Word(2, address(0xC050)), 2222u);
+  EXPECT_EQ(Word(2, address(0xC052)) & 0xFFFF, 0xFFFBu);
+  EXPECT_EQ(Word(2, address(0x8036)), 444u);
+  const auto textOf = [&](uint16_t id) {
+    TParameter& parameter = *target.Factory()->FindParameter(id);
+    parameter.Refresh();
+    return parameter.GetText();
+  };
+  EXPECT_EQ(textOf(0xC053), "Cal 2027");
+  EXPECT_EQ(textOf(0xC045), "Dev-2026");  // COM2 keeps its own
+
+  const std::string text = dalu::test::ReadFile(file);
+  EXPECT_EQ(text.find("Other-9"), std::string::npos);
+  EXPECT_EQ(text.find("Dev-2026"), std::string::npos);
+  EXPECT_EQ(text.find("\r\n49221\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n49220\r\nserv1ce\r\n"), std::string::npos);  // its own level's
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace dalu::parameters {
+class TDeviceServices;
+}
+
+namespace dalu::shell {
+
+class TAbstractMdiChild;
+
+// What every tool window is created with: the controller's model (owned by
+// the opener, which outlives the window) and the two callbacks through which
+// the window reports its creation and its closing. Both may be empty.
+struct TMdiChildParams {
+  parameters::TDeviceServices* Services = nullptr;
+  std::function<void(const std::string& className, TAbstractMdiChild* window)> OnCreated;
+  std::function<void(const std::string& className)> OnClosed;
+};
+
+}  // namespace dalu::shell

@@ -1,0 +1,32 @@
+#include "shell/window_registry.h"
+
+#include <utility>
+
+#include "platform/rtl/exception.h"
+#include "shell/abstract_mdi_child.h"
+
+namespace dalu::shell {
+
+TWindowRegistry& TWindowRegistry::Global() {
+  static TWindowRegistry registry;
+  return registry;
+}
+
+void TWindowRegistry::Register(const std::string& className, Factory factory) {
+  factories_[className] = std::move(factory);
+}
+
+bool TWindowRegistry::Has(const std::string& className) const { return factories_.count(className) > 0; }
+
+TAbstractMdiChild* TWindowRegistry::Create(const std::string& className, QWidget* owner,
+                                           const TMdiChildParams& params) const {
+  // An unknown name fails like a window whose construction raises: the
+  // opener hears OnClosed and enables its button again.
+  return ConstructMdiChild(className, params, [&]() -> TAbstractMdiChild* {
+    const auto found = factories_.find(className);
+    if (found == factories_.end()) throw rtl::Exception("Window class not found: " + className);
+    return found->second(owner, params);
+  });
+}
+
+}  // namespace dalu::shell

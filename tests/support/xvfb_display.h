@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <QProcess>
+
+namespace dalu::test {
+
+// A virtual X display of a test's own, for the real programs' windows, and
+// pictures of its screen. The X server is stopped by its id when the object
+// goes.
+class XvfbDisplay {
+public:
+  XvfbDisplay() = default;
+  ~XvfbDisplay();
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+  // Starts Xvfb on a free display number with one screen of that size.
+  bool Start(int width, int height, int timeoutMs = 20000);
+  // ":N", empty until started.
+  const std::string& Name() const { return name_; }
+
+  // The environment of a program that is to show its windows here.
+  QProcessEnvironment Environment() const;
+
+  // Waits until the screen shows something and has stopped changing, then
+  // saves it as a PNG file; false when nothing showed in time.
+  bool SaveScreen(const std::filesystem::path& file, int timeoutMs = 20000) const;
+
+private:
+  QProcess server_;
+  std::string name_;
+};
+
+}  // namespace dalu::test
