@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "devicelink/telegram.h"
@@ -61,9 +61,6 @@ public:
   // A request of this client is being carried out here, inside the DDE
   // callback (the handler must not be freed under it).
   bool InRequest() const { return inRequest_; }
-  // Requests taken from the client and not yet answered, the one that runs
-  // included.
-  std::size_t RequestsOpen() const { return requests_.size() + (requestRunning_ ? 1 : 0); }
   const std::string& OwnTopic() const { return ownTopic_.Topic(); }
   // Cleared (on any thread's view) once the client has closed its topic:
   // requests of a client that has gone are not run.
