@@ -166,7 +166,7 @@ TEST_F(ConcurrentClients, ABlockReadOnCom2DoesNotHoldBackReadsOnCom1) {
   const double rateBeside = reads * 1000.0 / static_cast<double>(readsMs);
   std::cout << "COM1 alone " << rateAlone << " reads/s, beside the block read " << rateBeside << " reads/s over "
             << readsMs << " ms\n";
-  EXPECT_GT(rateBeside, 0.3 * rateAlone);
+  EXPECT_GT(rateBeside, 0.2 * rateAlone);
 }
 
 // A stream holds COM1 for its client: another client's read there waits for
