@@ -6,8 +6,8 @@
 //   (12 bytes a read at 10 bits a byte: 80 reads/s; target at least 0.9);
 // - two paced ports, each client on its own port: the total against one
 //   port's (target at least 1.8);
-// - COM1's unpaced rate while a 65535-byte block read runs on COM2, against
-//   its rate alone (target at least 0.9).
+// - COM1's unpaced rate while 65535-byte block reads run on COM2, against
+//   its rate alone in windows between them (target at least 0.9).
 // Each figure is the best of several windows (the load of others only ever
 // slows a window down), with the median beside it.
 #include <algorithm>
@@ -37,7 +37,12 @@ struct Rates {
   double best;
 };
 
-// Reads of one word, each client on the port given by `portOf`.
+Rates Summary(std::vector<double> rates) {
+  std::sort(rates.begin(), rates.end());
+  return {rates[rates.size() / 2], rates.back()};
+}
+
+// Reads of one word, each client on the port given by `ports`.
 RequestSwarm ReadLoop(const std::vector<ServerClient*>& clients, const std::vector<std::uint8_t>& ports) {
   return RequestSwarm(
       clients,
@@ -61,8 +66,7 @@ Rates WindowRates(const std::vector<ServerClient*>& clients, const std::vector<s
     }
     rates.push_back(swarm.Replies() * 1000.0 / static_cast<double>(swarm.ElapsedMs()));
   }
-  std::sort(rates.begin(), rates.end());
-  return {rates[rates.size() / 2], rates.back()};
+  return Summary(rates);
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -118,23 +122,34 @@ int main(int argc, char** argv) {
   std::printf("Unpaced COM1, 8 clients: %.0f reads/s (median %.0f), %.3f of 1 client (target at least 0.9: %s)\n",
               eight.best, eight.median, eight.best / one.best, Verdict(eight.best / one.best >= 0.9));
 
-  // COM1 beside the longest block read on COM2.
+  // COM1 beside the longest block read on COM2, against COM1 alone in the
+  // windows right before each block read, so that a change in the load of
+  // others between the two falls on both.
   ServerClient& reader = *clients[8];
-  if (!reader.Send(devicelink::BuildRequest(devicelink::svcReadBlock, 2, devicelink::HexArguments({0x300000, kBlockBytes})))) {
-    std::fprintf(stderr, "the block read did not go\n");
-    return 1;
-  }
-  const std::uint16_t block = reader.LastSequence();
+  std::vector<double> alone;
   std::vector<double> beside;
-  while (reader.Replies().empty()) beside.push_back(WindowRates(first(1), onCom1(1), 1, 500).best);
-  const std::optional<devicelink::TelegramLines> blockReply = reader.WaitReply(block, 0);
-  std::sort(beside.begin(), beside.end());
-  const double besideBest = beside.empty() ? 0 : beside.back();
-  std::printf("Unpaced COM1 beside a %d-byte block read on COM2 (%zu windows): %.0f reads/s (median %.0f), %.3f "
-              "of COM1 alone (target at least 0.9: %s); the block read answered %s\n",
-              kBlockBytes, beside.size(), besideBest, beside.empty() ? 0 : beside[beside.size() / 2],
-              besideBest / one.best, Verdict(besideBest / one.best >= 0.9),
-              blockReply ? (*blockReply)[devicelink::kArgumentLine].c_str() : "nothing");
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 3; ++i) alone.push_back(WindowRates(first(1), onCom1(1), 1, 500).best);
+    if (!reader.Send(devicelink::BuildRequest(devicelink::svcReadBlock, 2,
+                                              devicelink::HexArguments({0x300000, kBlockBytes})))) {
+      std::fprintf(stderr, "the block read did not go\n");
+      return 1;
+    }
+    const std::uint16_t block = reader.LastSequence();
+    while (reader.Replies().empty()) beside.push_back(WindowRates(first(1), onCom1(1), 1, 500).best);
+    const std::optional<devicelink::TelegramLines> reply = reader.WaitReply(block, 0);
+    if (!reply || (*reply)[devicelink::kArgumentLine] != "00") {
+      std::fprintf(stderr, "the block read failed\n");
+      return 1;
+    }
+  }
+  const Rates aloneRates = Summary(alone);
+  const Rates besideRates = Summary(beside);
+  std::printf("Unpaced COM1 beside 3 block reads of %d bytes on COM2 (%zu windows, %zu alone between them): "
+              "%.0f reads/s (median %.0f), %.3f of COM1 alone (median %.3f; target at least 0.9: %s)\n",
+              kBlockBytes, beside.size(), alone.size(), besideRates.best, besideRates.median,
+              besideRates.best / aloneRates.best, besideRates.median / aloneRates.median,
+              Verdict(besideRates.best / aloneRates.best >= 0.9));
 
   com1.Control("COM1 paced on");
   com2.Control("COM2 paced on");
