@@ -81,8 +81,8 @@ protected:
     }
   }
 
-  int FramesSeenOnCom1() {
-    const std::string seen = com1_.Control("COM1 seen");
+  static int FramesSeen(sim::DalusimProcess& sim, const std::string& port) {
+    const std::string seen = sim.Control(port + " seen");
     const std::size_t at = seen.find("frames=");
     return at == std::string::npos ? -1 : std::stoi(seen.substr(at + 7));
   }
@@ -206,7 +206,7 @@ TEST_F(ConcurrentClients, AStreamKeepsItsPortForItsClient) {
 // its reply is dropped, and the port serves the next client.
 TEST_F(ConcurrentClients, AClientKilledWithARequestInFlightLeavesThePortFree) {
   std::vector<ServerClient*> clients = Connect(1);
-  const int before = FramesSeenOnCom1();
+  const int before = FramesSeen(com1_, "COM1");
   QProcess peer;
   peer.start(QString::fromStdString((rtl::ExecutableDir() / "server_peer").string()), {"BLOCKPEER", "--block"});
   ASSERT_TRUE(peer.waitForStarted(10000));
@@ -221,9 +221,22 @@ TEST_F(ConcurrentClients, AClientKilledWithARequestInFlightLeavesThePortFree) {
   const auto read = clients[0]->Request(BuildRequest(svcReadValue, 1, "200686"), 60000);
   ASSERT_TRUE(read);
   EXPECT_EQ((*read)[kArgumentLine], "00,200");
-  const int frames = FramesSeenOnCom1() - before;
+  const int frames = FramesSeen(com1_, "COM1") - before;
   EXPECT_TRUE(frames == 1 || frames == 1 + 0x1000 / 2) << frames << " frames";
   EXPECT_EQ(clients[0]->Request(BuildRequest(svcReadValue, 1, "200686")).value()[kArgumentLine], "00,200");
+}
+
+// The last client leaves while its block read of minutes (at 9600 baud)
+// runs: the server ends at once, without finishing it.
+TEST_F(ConcurrentClients, TheServerEndsWhenItsLastClientLeavesDuringALongRequest) {
+  std::vector<ServerClient*> clients = Connect(1);
+  ASSERT_EQ(com2_.Control("COM2 paced on"), "ok");
+  ASSERT_TRUE(clients[0]->Send(BuildRequest(svcReadBlock, 2, HexArguments({kBlockAddress, 0xFFFF}))));
+  forms::PumpFor([] { return false; }, 500);
+  clients[0]->Close();
+  EXPECT_TRUE(server_.WaitForExit(5000));
+  EXPECT_EQ(server_.ExitCode(), 0);
+  EXPECT_GT(FramesSeen(com2_, "COM2"), 0) << "the block read never began";
 }
 
 // One client sends nothing but telegrams that cannot be served while two
