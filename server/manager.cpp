@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "devicelink/device_codes.h"
 #include "platform/rtl/exception.h"
@@ -18,6 +19,16 @@ namespace {
 
 constexpr int kCanNodes = 64;
 constexpr int kFirstCanAddress = 128;
+
+// The address of the request's device; none when the node cannot be read
+// (the dispatcher answers that).
+std::optional<std::uint8_t> AddressOf(const TelegramLines& telegram) {
+  try {
+    return static_cast<std::uint8_t>(ReadHex(telegram[kNodeLine]) & 0xFF);
+  } catch (const rtl::EConvertError&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -100,27 +111,18 @@ bool TDaluManager::HasWork() const {
 }
 
 void TDaluManager::ExecuteTelegram(TelegramLines telegram) {
-  TLaneEntry* entry = LaneEntryFor(telegram);
+  const std::optional<std::uint8_t> address = AddressOf(telegram);
+  auto* entry = address ? dynamic_cast<TLaneEntry*>(table_.DeviceAt(*address)) : nullptr;
   if (entry == nullptr) {
     DispatchTelegram(table_, telegram);
     RouteReply(std::move(telegram));
     return;
   }
-  const auto address = static_cast<std::uint8_t>(ReadHex(telegram[kNodeLine]) & 0xFF);
   const int client = HandlerNumberOf(telegram);
   const TDaluHandler* handler = FindHandler(client);
-  entry->Lane().Submit(entry->Device(), table_.SubAddressAt(address), client,
+  entry->Lane().Submit(entry->Device(), table_.SubAddressAt(*address), client,
                        handler != nullptr ? handler->Presence() : nullptr, std::move(telegram),
                        [this](TelegramLines reply) { RouteReply(std::move(reply)); });
-}
-
-TLaneEntry* TDaluManager::LaneEntryFor(const TelegramLines& telegram) const {
-  try {
-    const auto address = static_cast<std::uint8_t>(ReadHex(telegram[kNodeLine]) & 0xFF);
-    return dynamic_cast<TLaneEntry*>(table_.DeviceAt(address));
-  } catch (const rtl::EConvertError&) {
-    return nullptr;
-  }
 }
 
 void TDaluManager::RouteReply(TelegramLines telegram) {

@@ -70,9 +70,6 @@ public:
 
 private:
   void AnnounceMacro(const std::string& text);
-  // The lane entry at the telegram's address (null for a device that is
-  // served on this thread, or a node that cannot be read).
-  TLaneEntry* LaneEntryFor(const TelegramLines& telegram) const;
   // Makes a device on the lane; null (with the reason reported) when it
   // cannot be opened.
   TAbstractDevice* OpenOnLane(TDeviceLane& lane, const std::string& port, const DeviceOpener& opener,
