@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 
 #include "bench/bench_environment.h"
-#include "platform/forms/message_pump.h"
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
 #include "tests/sim/controller/dalusim_process.h"
@@ -18,10 +17,7 @@ constexpr double kSeconds = 10.0;
 constexpr double kTargetPercent = 1.0;
 
 void MeasureIdle(long long pid, const char* what) {
-  const double before = dalu::bench::ProcessCpuSeconds(pid);
-  dalu::forms::PumpFor([] { return false; }, static_cast<std::int64_t>(kSeconds * 1000));
-  const double used = dalu::bench::ProcessCpuSeconds(pid) - before;
-  const double percent = 100.0 * used / kSeconds;
+  const double percent = dalu::bench::CpuPercentOver(pid, kSeconds);
   std::printf("daluserv idle with one client%s: %.2f %% of a core over %.0f s (target below %.0f %%: %s)\n", what,
               percent, kSeconds, kTargetPercent, percent < kTargetPercent ? "met" : "MISSED");
 }
