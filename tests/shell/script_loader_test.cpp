@@ -8,6 +8,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/forms/message_pump.h"
+#include "script/values.h"
+#include "shell/main_form.h"
+#include "shell/shell_forms.h"
+#include "shell/window_registry.h"
 #include "tests/shell/script_loader_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
@@ -112,6 +117,29 @@ TEST(ScriptLoaderWindow, TheResizeRuleCentresTheButtonAndWidensTheGauge) {
   EXPECT_EQ(window.Gauge().width(), upperPanel.width() - window.Gauge().x() - TScriptLoader::kGaugeRightMargin);
   EXPECT_EQ(window.Button().text(), "Cancel");
   EXPECT_TRUE(window.LogMemo().isReadOnly());
+}
+
+// The start-up's second state reads the paths through the program's
+// installer, the global form that comes with the main window.
+TEST(ScriptLoaderWindow, TheMainWindowsStartUpLoadsThePathsIntoTheGlobalInstaller) {
+  dalu::test::WriteFile("CORDALU.INI", "[paths]\r\nFirmware=fw\r\n");
+  TWindowRegistry& registry = TWindowRegistry::Global();
+  RegisterShellForms(registry);
+  TMainForm form({dalu::test::ProgramDir() / "CORDALU.INI", {}, {}, [] { return true; }, {}});
+  registry.CreateGlobalForms({TScriptLoader::kClassName}, &form);
+  auto* installer = dynamic_cast<TScriptLoader*>(registry.GlobalForm(TScriptLoader::kClassName));
+  ASSERT_NE(installer, nullptr);
+  EXPECT_EQ(installer->parentWidget(), &form);
+  EXPECT_EQ(installer->windowTitle(), "Package Installer");
+
+  EXPECT_TRUE(forms::PumpFor([&] { return form.Model().IdleState() == TMainFormModel::IdleStates::Running; }, 10'000));
+
+  EXPECT_TRUE(installer->Model().PathsLoaded());
+  ASSERT_EQ(installer->Model().PathsDictionary().GetCount(), 1);
+  auto* path = script::As<script::TSLString>(installer->Model().PathsDictionary().ObjectAtIndex(0));
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->Text(), (dalu::test::ProgramDir() / "fw").string());
+  registry.FreeGlobalForms();
 }
 
 }  // namespace
