@@ -148,17 +148,16 @@ inline constexpr char kDriveChannelsName[] = "TSLDriveChannelsProcedure";
 inline constexpr char kCheckErrorLogName[] = "TSLCheckErrorLogProcedure";
 inline constexpr char kReleaseInfoName[] = "TSLReleaseInfoProcedure";
 
-using devicelink::TDeviceInterface;
-using TSLDeviceClassProcedure = TSLDeviceQuery<kDeviceClassName, &TDeviceInterface::GetDeviceClass>;
-using TSLDeviceVersionProcedure = TSLDeviceQuery<kDeviceVersionName, &TDeviceInterface::GetDeviceVersion>;
-using TSLDeviceRevisionProcedure = TSLDeviceQuery<kDeviceRevisionName, &TDeviceInterface::GetDeviceRevision>;
-using TSLMonitorVersionProcedure = TSLDeviceQuery<kMonitorVersionName, &TDeviceInterface::GetMonitorVersion>;
-using TSLMonitorRevisionProcedure = TSLDeviceQuery<kMonitorRevisionName, &TDeviceInterface::GetMonitorRevision>;
+using TSLDeviceClassProcedure = TSLDeviceQuery<kDeviceClassName, &devicelink::TDeviceInterface::GetDeviceClass>;
+using TSLDeviceVersionProcedure = TSLDeviceQuery<kDeviceVersionName, &devicelink::TDeviceInterface::GetDeviceVersion>;
+using TSLDeviceRevisionProcedure = TSLDeviceQuery<kDeviceRevisionName, &devicelink::TDeviceInterface::GetDeviceRevision>;
+using TSLMonitorVersionProcedure = TSLDeviceQuery<kMonitorVersionName, &devicelink::TDeviceInterface::GetMonitorVersion>;
+using TSLMonitorRevisionProcedure = TSLDeviceQuery<kMonitorRevisionName, &devicelink::TDeviceInterface::GetMonitorRevision>;
 using TSLMonitorSubrevisionProcedure =
-    TSLDeviceQuery<kMonitorSubrevisionName, &TDeviceInterface::GetMonitorSubrevision>;
-using TSLDriveChannelsProcedure = TSLDeviceQuery<kDriveChannelsName, &TDeviceInterface::GetDriveChannels>;
+    TSLDeviceQuery<kMonitorSubrevisionName, &devicelink::TDeviceInterface::GetMonitorSubrevision>;
+using TSLDriveChannelsProcedure = TSLDeviceQuery<kDriveChannelsName, &devicelink::TDeviceInterface::GetDriveChannels>;
 // 0 without a read when the program was started with NEWINSTALL.
-using TSLCheckErrorLogProcedure = TSLDeviceQuery<kCheckErrorLogName, &TDeviceInterface::CheckErrorLog>;
-using TSLReleaseInfoProcedure = TSLDeviceQuery<kReleaseInfoName, &TDeviceInterface::GetReleaseInfo>;
+using TSLCheckErrorLogProcedure = TSLDeviceQuery<kCheckErrorLogName, &devicelink::TDeviceInterface::CheckErrorLog>;
+using TSLReleaseInfoProcedure = TSLDeviceQuery<kReleaseInfoName, &devicelink::TDeviceInterface::GetReleaseInfo>;
 
 }  // namespace dalu::shell
