@@ -6,10 +6,17 @@
 #include <cstdio>
 #include <sstream>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "devicelink/device_interface.h"
+#include "platform/forms/message_pump.h"
 #include "platform/forms/scripted_prompts.h"
 #include "shell/script_loader.h"
 #include "tests/shell/package_text.h"
@@ -17,6 +24,7 @@
 #include "tests/support/program_start.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "tests/support/xvfb_display.h"
 
 namespace dalu::shell {
 namespace {
@@ -47,6 +55,21 @@ std::vector<std::uint16_t> LittleEndianWords(const std::vector<std::uint8_t>& by
   return words;
 }
 
+// The finished installer's picture: what the X screen shows of it when the
+// test runs on a display, else the window's own drawing.
+void SaveFinishedWindow(QWidget& window) {
+  if (QGuiApplication::platformName() != "xcb") {
+    dalu::test::SaveScreenshot(window, "TScriptLoader-dalusim");
+    return;
+  }
+  QTest::qWait(300);
+  const QPoint topLeft = window.mapToGlobal(QPoint(0, 0));
+  const QImage picture =
+      window.screen()->grabWindow(0, topLeft.x(), topLeft.y(), window.width(), window.height()).toImage();
+  std::filesystem::create_directories(dalu::test::ScreenshotDir());
+  picture.save(QString::fromStdString((dalu::test::ScreenshotDir() / "TScriptLoader-xvfb.png").string()), "PNG");
+}
+
 TEST(InstallerEndToEnd, APackageWithAProgramAndATableLandsInFlashAndMemory) {
   sim::DalusimProcess simulator;
   ASSERT_TRUE(simulator.Start({"--comports", dalu::test::ProgramDir().string()}));
@@ -72,7 +95,7 @@ TEST(InstallerEndToEnd, APackageWithAProgramAndATableLandsInFlashAndMemory) {
   QObject::connect(&watcher, &QTimer::timeout, [&] {
     if (window.Model().State() != TScriptLoaderModel::RunState::Finished || finished) return;
     finished = true;
-    dalu::test::SaveScreenshot(window, "TScriptLoader-dalusim");
+    SaveFinishedWindow(window);
     window.Button().click();
   });
   watcher.start();
@@ -84,6 +107,28 @@ TEST(InstallerEndToEnd, APackageWithAProgramAndATableLandsInFlashAndMemory) {
   EXPECT_EQ(window.Model().LogMemo().back(), "Installation complete");
   EXPECT_EQ(ReadWords(simulator, kImageStart, kImageBytes / 2), LittleEndianWords(image));
   EXPECT_EQ(ReadWords(simulator, 0x200100, 3), (std::vector<std::uint16_t>{0x1234, 0x00C8, 0xFFFE}));
+}
+
+// The same run with its window on an X display of the test's own.
+TEST(InstallerEndToEnd, TheFinishedInstallerOnAnXDisplay) {
+  const std::filesystem::path picture = dalu::test::ScreenshotDir() / "TScriptLoader-xvfb.png";
+  std::filesystem::remove(picture);
+  dalu::test::XvfbDisplay display;
+  ASSERT_TRUE(display.Start(800, 600));
+  QProcess client;
+  client.setProcessEnvironment(display.Environment());
+  client.setProcessChannelMode(QProcess::ForwardedChannels);
+  client.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_brief=1", "--gtest_filter=InstallerEndToEnd.APackageWithAProgramAndATableLandsInFlashAndMemory"});
+  ASSERT_TRUE(client.waitForStarted(10000));
+  const bool ended = forms::PumpFor([&client] { return client.state() == QProcess::NotRunning; }, 120000);
+  if (!ended) {
+    client.kill();
+    client.waitForFinished(10000);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(client.exitCode(), 0);
+  EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull());
 }
 
 }  // namespace
