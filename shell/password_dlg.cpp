@@ -9,8 +9,11 @@
 
 #include "parameters/device_services.h"
 #include "shell/dialog_frame.h"
+#include "shell/program_login.h"
 
 namespace dalu::shell {
+
+TPasswordDlg::TPasswordDlg(QWidget* owner) : TPasswordDlg(ProgramLoginSetup(), owner) {}
 
 TPasswordDlg::TPasswordDlg(TPasswordLogin::Setup setup, QWidget* owner)
     : QDialog(owner, DialogBorder(false)),

@@ -19,7 +19,9 @@ namespace dalu::shell {
 // TPasswordLogin. One dialog serves every login of the program.
 class TPasswordDlg : public QDialog, public TPasswordView {
 public:
-  explicit TPasswordDlg(TPasswordLogin::Setup setup, QWidget* owner = nullptr);
+  // The program's dialog: on its device interface (ProgramLoginSetup).
+  explicit TPasswordDlg(QWidget* owner = nullptr);
+  TPasswordDlg(TPasswordLogin::Setup setup, QWidget* owner);
 
   // See TPasswordLogin::Login.
   LoginResult Login(const std::string& id, std::unique_ptr<parameters::TDeviceServices>& services);

@@ -20,13 +20,12 @@
 #include <QToolButton>
 
 #include "devicelink/device_interface.h"
-#include "parameters/device_interface_link.h"
 #include "parameters/device_services.h"
 #include "platform/forms/scripted_prompts.h"
-#include "shell/access_secrets.h"
 #include "shell/login_roads.h"
 #include "shell/mdi_commander.h"
 #include "shell/password_dlg.h"
+#include "shell/program_login.h"
 #include "tests/e2e/program_start.h"
 #include "tests/parameters/description_fixture.h"
 #include "tests/sim/controller/dalusim_process.h"
@@ -78,11 +77,6 @@ protected:
     devicelink::DeviceInterface.reset();
   }
 
-  TPasswordLogin::Setup LoginSetup() {
-    return {[](devicelink::ListBoxItems& list) { devicelink::DeviceInterface->GetDeviceNames(list); },
-            [this] { return std::make_unique<TDeviceServices>(link_); },
-            [](const std::string& text) { return TAccessSecrets::LoadInstalled().IsInstallPassword(text); }};
-  }
   TLoginRoads::Setup RoadsSetup() {
     TLoginRoads::Setup setup;
     setup.commanders = commanders_;
@@ -92,6 +86,7 @@ protected:
     setup.login = [this](const std::string& id, std::unique_ptr<TDeviceServices>& services) {
       return dialog_.Login(id, services);
     };
+    setup.newModel = NewProgramModel;
     return setup;
   }
 
@@ -132,12 +127,11 @@ protected:
 
   sim::DalusimProcess sim_;
   dalu::test::RecordingDialogs linkDialogs_;
-  parameters::DeviceInterfaceLink link_;
   forms::ScriptedPrompts prompts_;
   QMdiArea area_;
   std::array<TMdiCommander*, 257> commanders_{};
   TMdiChildParams childParams_;
-  TPasswordDlg dialog_{LoginSetup()};
+  TPasswordDlg dialog_;
   TLoginRoads roads_{RoadsSetup()};
 };
 

@@ -31,7 +31,7 @@ std::vector<std::string> Labels(const TPasswordDlg& dialog) {
 
 TEST(PasswordDlg, ShowsTheLoginFields) {
   LoginFixture fixture;
-  TPasswordDlg dialog(fixture.LoginSetup());
+  TPasswordDlg dialog(fixture.LoginSetup(), nullptr);
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Login");
   EXPECT_EQ(Labels(dialog), (std::vector<std::string>{"Device:", "ID:", "Password:"}));
   EXPECT_EQ(dialog.UserEdit().text().toStdString(), "User");
@@ -51,7 +51,7 @@ TEST(PasswordDlg, ShowsTheLoginFields) {
 // right one; the first show is saved as the dialog's picture.
 TEST(PasswordDlg, ALoginTypedIntoTheDialog) {
   LoginFixture fixture;
-  TPasswordDlg dialog(fixture.LoginSetup());
+  TPasswordDlg dialog(fixture.LoginSetup(), nullptr);
   forms::ScriptedPrompts prompts;
   prompts.Answer(forms::Button::Ok);
   std::vector<std::string> shownPasswords;
