@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <deque>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -93,22 +94,21 @@ protected:
   // The user types into each show of the dialog in turn: picks the device,
   // overwrites the ID, types the password and presses OK.
   void TypeIntoTheDialog(std::vector<Typing> shows) {
-    auto pending = std::make_shared<std::vector<Typing>>(std::move(shows));
-    auto type = std::make_shared<std::function<void()>>();
-    *type = [this, pending, type] {
-      if (pending->empty()) return;
-      if (!dialog_.isVisible()) return QTimer::singleShot(20, *type);
-      const Typing typing = pending->front();
-      pending->erase(pending->begin());
-      dialog_.DeviceCombo().setCurrentIndex(typing.deviceRow);
-      dialog_.UserEdit().selectAll();
-      QTest::keyClicks(&dialog_.UserEdit(), QString::fromStdString(typing.id));
-      QTest::keyClicks(&dialog_.PasswordEdit(), QString::fromStdString(typing.password));
-      if (!typing.screenshot.empty()) dalu::test::SaveScreenshot(dialog_, typing.screenshot);
-      QTest::mouseClick(&dialog_.OkButton(), Qt::LeftButton);
-      QTimer::singleShot(20, *type);
-    };
-    QTimer::singleShot(0, *type);
+    typing_.assign(shows.begin(), shows.end());
+    QTimer::singleShot(0, &dialog_, [this] { TypeNext(); });
+  }
+  void TypeNext() {
+    if (typing_.empty()) return;
+    if (!dialog_.isVisible()) return QTimer::singleShot(20, &dialog_, [this] { TypeNext(); });
+    const Typing typing = typing_.front();
+    typing_.pop_front();
+    dialog_.DeviceCombo().setCurrentIndex(typing.deviceRow);
+    dialog_.UserEdit().selectAll();
+    QTest::keyClicks(&dialog_.UserEdit(), QString::fromStdString(typing.id));
+    QTest::keyClicks(&dialog_.PasswordEdit(), QString::fromStdString(typing.password));
+    if (!typing.screenshot.empty()) dalu::test::SaveScreenshot(dialog_, typing.screenshot);
+    QTest::mouseClick(&dialog_.OkButton(), Qt::LeftButton);
+    QTimer::singleShot(20, &dialog_, [this] { TypeNext(); });
   }
 
   // Closes a commander as the user does, answering its question with Yes.
@@ -132,6 +132,7 @@ protected:
   std::array<TMdiCommander*, 257> commanders_{};
   TMdiChildParams childParams_;
   TPasswordDlg dialog_;
+  std::deque<Typing> typing_;
   TLoginRoads roads_{RoadsSetup()};
 };
 

@@ -58,7 +58,7 @@ TEST(PasswordDlg, ALoginTypedIntoTheDialog) {
   int shows = 0;
   std::function<void()> type;
   type = [&] {
-    if (!dialog.isVisible()) return QTimer::singleShot(10, type);
+    if (!dialog.isVisible()) return QTimer::singleShot(10, &dialog, type);
     shownPasswords.push_back(dialog.PasswordEdit().text().toStdString());
     if (shows++ == 0) {
       EXPECT_EQ(dialog.focusWidget(), &dialog.PasswordEdit());
@@ -69,9 +69,9 @@ TEST(PasswordDlg, ALoginTypedIntoTheDialog) {
       QTest::keyClicks(&dialog.PasswordEdit(), LoginFixture::kUserPassword);
     }
     dialog.OkButton().click();
-    QTimer::singleShot(10, type);
+    QTimer::singleShot(10, &dialog, type);
   };
-  QTimer::singleShot(0, type);
+  QTimer::singleShot(0, &dialog, type);
   std::unique_ptr<parameters::TDeviceServices> services;
   dialog.SetPassword("left from before");
   EXPECT_EQ(dialog.Login("User", services), LoginResult::LoggedIn);
