@@ -12,6 +12,10 @@
 #include "curves/multi.h"
 #include "platform/rtl/exception.h"
 
+namespace dalu::parameters {
+class TDeviceServices;
+}
+
 namespace dalu::curves {
 
 using TItemList = std::vector<std::unique_ptr<TCurveType>>;
@@ -28,15 +32,18 @@ public:
 // copies put aside for a later paste). Items are named by their index in a
 // list; an index outside a list raises EListError.
 //
-// Upload, download and the image file (the curve section of the
-// controller's flash) are added with the curve transfer; GetImageSize is the
-// size check they share.
+// Upload, download and the image file move the curve section of the
+// controller's flash (TCurveLoader) to and from the lists.
 class TCurves {
 public:
   // Progress and status texts; unset, they go nowhere.
   std::function<void(const std::string&)> OnMessage;
-  // Asks ConvertQuestion while a file is loaded; see TReadOptions.
+  // Asks ConvertQuestion while a file is loaded or a curve uploaded; see
+  // TReadOptions.
   std::function<bool()> OnAskConvert;
+  // Shows why a download or an image file is refused (an error box with OK,
+  // then a beep); unset, the refusal only answers false.
+  std::function<void(const std::string&)> OnRefusal;
 
   void ShowMessage(const std::string& text) const;
 
@@ -123,6 +130,17 @@ public:
   // Bytes of the curve section for the download list.
   std::int32_t GetImageSize() const;
 
+  // Appends the items of the controller's curve section at `section` to the
+  // curve list. Errors raise; the items appended before stay.
+  void UploadFromController(parameters::TDeviceServices& services, std::uint32_t section);
+  // Writes the download list into the section; false (nothing written) when
+  // the list is empty, holds an invalid item or does not fit.
+  bool DownloadToController(parameters::TDeviceServices& services, std::uint32_t section);
+  // The same section as an Intel-hex file for offline programming; false
+  // (no file left behind) when refused or when the file cannot be written.
+  bool SaveImageFile(const std::filesystem::path& file, parameters::TDeviceServices& services,
+                     std::uint32_t section);
+
 private:
   static void CheckIndex(const TItemList& list, int index, bool allowEnd);
   static TCurveType& Item(const TItemList& list, int index);
@@ -136,6 +154,8 @@ private:
   static bool Transfer(TItemList& from, int index, TItemList& to, int at);
   // Copies of the work list before item `index` of `list`.
   void Paste(TItemList& list, int index, bool withTables) const;
+  // The checks before a download or an image file.
+  bool MayWriteSection(const char* tooLongText) const;
   static bool SaveItems(const std::vector<TCurveType*>& items, const std::filesystem::path& file,
                         int tableFormat);
 

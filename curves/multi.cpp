@@ -31,8 +31,10 @@ int TMulti::GetMotorType() const {
   throw std::logic_error("a multitrigger table has no motor type");
 }
 
+// The image always carries all sixteen input words, whatever InputCount
+// says, so the size counts them.
 int TMulti::GetImageSize() const {
-  return inputCount_ + 4 * ColumnCount() + 4 * ColumnCount() * StateCount() + 16;
+  return InputEntries + 4 * ColumnCount() + 4 * ColumnCount() * StateCount() + 16;
 }
 
 void TMulti::SetStateCount(int count) { cells_.SetRowCount(count); }

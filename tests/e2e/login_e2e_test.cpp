@@ -27,7 +27,7 @@
 #include "shell/mdi_commander.h"
 #include "shell/password_dlg.h"
 #include "shell/program_login.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/parameters/description_fixture.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/screenshot.h"
