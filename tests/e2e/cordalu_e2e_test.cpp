@@ -22,7 +22,7 @@
 #include "shell/cordalu_program.h"
 #include "shell/main_form.h"
 #include "shell/window_registry.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
