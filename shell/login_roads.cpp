@@ -8,6 +8,7 @@
 #include "parameters/parameter_errors.h"
 #include "parameters/parameter_factory.h"
 #include "platform/forms/exception_barrier.h"
+#include "platform/forms/hourglass_cursor.h"
 #include "platform/rtl/exception.h"
 #include "shell/commander_bar.h"
 #include "shell/mdi_commander.h"
@@ -54,12 +55,14 @@ void TLoginRoads::LoginClick() {
   if (setup_.login(setup_.loginIdText(), model) != LoginResult::LoggedIn) return;
   if (ReleaseDeclined(*model)) return;
   const std::uint8_t index = model->Port();
-  if (TMdiCommander* existing = CommanderAt(index)) {
-    forms::ShowMessage(AlreadyLoggedInMessage(index));
-    existing->BringToFront();
+  TMdiCommander* existing = CommanderAt(index);
+  if (existing == nullptr) {
+    const forms::HourglassCursor hourglass;
+    OpenCommander(std::move(model), "");
     return;
   }
-  OpenCommander(std::move(model), "");
+  forms::ShowMessage(AlreadyLoggedInMessage(index));
+  existing->BringToFront();
 }
 
 bool TLoginRoads::ReleaseDeclined(TDeviceServices& model) const {

@@ -8,6 +8,7 @@
 #include "parameters/parameter.h"
 #include "parameters/parameter_factory.h"
 #include "platform/forms/exception_barrier.h"
+#include "platform/forms/hourglass_cursor.h"
 #include "platform/forms/prompts.h"
 #include "platform/rtl/flag_guard.h"
 #include "platform/rtl/format.h"
@@ -107,6 +108,7 @@ std::uint8_t TPasswordLogin::GetDeviceNumber() const {
 // The install level loads no parameter tree: only memory, flash and program
 // operations follow it.
 std::unique_ptr<TDeviceServices> TPasswordLogin::OpenModel(const TLoginEntry& entry) const {
+  const forms::HourglassCursor hourglass;
   std::unique_ptr<TDeviceServices> model = setup_.newModel();
   const TUserLevel* level = FindUserLevel(entry.UserId);
   if (level != nullptr && level->IsInstall())

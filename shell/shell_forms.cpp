@@ -4,6 +4,7 @@
 #include "shell/device_box.h"
 #include "shell/download_box.h"
 #include "shell/load_view_box.h"
+#include "shell/password_dlg.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -15,6 +16,7 @@ void RegisterShellForms(TWindowRegistry& registry) {
   registry.RegisterGlobalForm("TDownloadBox", [](QWidget*) { return new TDownloadBox; });
   registry.RegisterGlobalForm("TDeviceBox", [](QWidget*) { return new TDeviceBox; });
   registry.RegisterGlobalForm("TLoadViewBox", [](QWidget* mainWindow) { return new TLoadViewBox(mainWindow); });
+  registry.RegisterGlobalForm("TPasswordDlg", [](QWidget* mainWindow) { return new TPasswordDlg(mainWindow); });
 }
 
 }  // namespace dalu::shell
