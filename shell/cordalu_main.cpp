@@ -6,13 +6,17 @@
 #include "curves/curve_windows.h"
 #include "shell/cordalu_program.h"
 #include "shell/window_registry.h"
+#include "tools/tool_windows.h"
 
 namespace {
 
 // The one place that registers the windows of the libraries after the
 // shell (tools, curves) with the shell's registry, each library through its
 // own registration function.
-void RegisterLaterLibraries(dalu::shell::TWindowRegistry& registry) { dalu::curves::RegisterCurveWindows(registry); }
+void RegisterLaterLibraries(dalu::shell::TWindowRegistry& registry) {
+  dalu::tools::RegisterToolWindows();
+  dalu::curves::RegisterCurveWindows(registry);
+}
 
 }  // namespace
 

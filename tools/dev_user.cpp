@@ -14,6 +14,7 @@
 #include "platform/forms/prompts.h"
 #include "platform/rtl/exception.h"
 #include "shell/load_view_box.h"
+#include "shell/window_registry.h"
 #include "tools/program_load.h"
 #include "tools/show_failure.h"
 #include "tools/tool_glyphs.h"
@@ -126,6 +127,10 @@ parameters::TDeviceServices& TMdiDevUser::Model() const {
 
 shell::TLoadViewBox& TMdiDevUser::LoadView() {
   if (InstalledLoadView()) return *InstalledLoadView();
+  // The program's one box, once the program has made its global forms.
+  if (auto* box = dynamic_cast<shell::TLoadViewBox*>(shell::TWindowRegistry::Global().GlobalForm("TLoadViewBox"))) {
+    return *box;
+  }
   if (!ownLoadView_) ownLoadView_ = std::make_unique<shell::TLoadViewBox>(window());
   return *ownLoadView_;
 }
