@@ -22,6 +22,7 @@
 #include "shell/window_registry.h"
 #include "tests/parameters/description_fixture.h"
 #include "tests/shell/login_fixture.h"
+#include "tests/shell/stand_in_window.h"
 #include "tests/support/test_env.h"
 
 namespace dalu::shell {
@@ -33,21 +34,10 @@ using test::Cancel;
 using test::LoginFixture;
 using test::Ok;
 
-// A tool window that only remembers what it was created with.
-class StandInTool : public TAbstractMdiChild {
-public:
-  StandInTool(QWidget* owner, const TMdiChildParams& params, std::string className)
-      : TAbstractMdiChild(owner, params), className_(std::move(className)) {}
-  std::string ClassName() const override { return className_; }
-
-private:
-  std::string className_;
-};
-
 void RegisterStandIns() {
   for (const char* name : {"TMdiParamInspect", "TMdiDevUser"}) {
-    TWindowRegistry::Global().Register(name, [name](QWidget* owner, const TMdiChildParams& params) {
-      return new StandInTool(owner, params, name);
+    TWindowRegistry::Global().Register(name, [](QWidget* owner, const TMdiChildParams& params) {
+      return static_cast<TAbstractMdiChild*>(new stand_in::TStandInForm(owner, params));
     });
   }
 }
