@@ -34,6 +34,16 @@ std::string RangeText(double lowest, double highest) {
   return rtl::FloatToStr(lowest) + " and " + rtl::FloatToStr(highest);
 }
 
+// The time in which the controller plays the curve, or nothing when no
+// increment plays its points in its time (too few points for a long time).
+std::optional<double> PlayTimeOf(const TCurve& curve) {
+  try {
+    return curve.PlayTime();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 // A stored point as the controller's 16-bit word holds it.
 std::int32_t Word(std::int32_t value) { return value > 32767 ? value - 65536 : value; }
 
@@ -199,7 +209,10 @@ void TCurveEditor::ShowTime() {
   MutableButton(TEditButton::Time).enabled = true;
   field.enabled = wizard_ == nullptr || wizard_->TimeEditable();
   unitLabel_ = timeMode_ ? "[ms]" : "[Hz]";
-  SetShown(TEditControl::Time, RateText(timeMode_ ? curve_->PlayTime() : curve_->PlayFrequency()));
+  // A wizard curve may hold too few points for its time until it is
+  // calculated: its own time is shown then.
+  const double play = PlayTimeOf(*curve_).value_or(curve_->Time());
+  SetShown(TEditControl::Time, RateText(timeMode_ ? play : 1000 / play));
 }
 
 void TCurveEditor::ToggleTimeMode() {
@@ -319,6 +332,13 @@ bool TCurveEditor::CommitTime(double value) {
     RecordUndo(true);
     MutableButton(TEditButton::Ok).enabled = false;
     return true;
+  }
+  if (!PlayTimeOf(*curve_)) {
+    // Hand-made points cannot be spread over that long a time.
+    curve_->SetTime(old);
+    Warn(timeMode_ ? "Value for time is too large." : "Value for \"Frequency\" is too small");
+    Refuse(TEditControl::Time);
+    return false;
   }
   if (curve_->MaxPointCount() < curve_->GetCount()) {
     const forms::Button answer = forms::Ask(BoxType::Information, "Curve has too many points. Do you want to convert it?",
