@@ -87,6 +87,7 @@ public:
   // no controller, the plain drive types), clears the history and takes
   // its first snapshot.
   void Init(TCurve& curve, const parameters::TDeviceServices* services);
+  bool IsBound() const { return curve_ != nullptr; }
   TCurve& Curve() const { return *curve_; }
   const TWizard& Wizard() const { return *wizard_; }
 
