@@ -184,15 +184,14 @@ std::optional<std::string> TCurveEditor::TypedText(TEditControl field) const {
 }
 
 void TCurveEditor::ShowField(TEditControl field) {
-  const TCurve& curve = *curve_;
   switch (field) {
-    case TEditControl::Name: return SetShown(field, curve.GetName());
+    case TEditControl::Name: return SetShown(field, curve_->GetName());
     case TEditControl::Time: return ShowTime();
-    case TEditControl::StartPoint: return SetShown(field, Display().Text(curve.StartPosition()));
-    case TEditControl::EndPoint: return SetShown(field, Display().Text(curve.StopPosition()));
-    case TEditControl::Speed: return SetShown(field, RateText(curve.Speed()));
-    case TEditControl::StartAcc: return SetShown(field, RateText(curve.StartAcc()));
-    case TEditControl::StopAcc: return SetShown(field, RateText(curve.StopAcc()));
+    case TEditControl::StartPoint:
+    case TEditControl::EndPoint: return SetShown(field, Display().Text(StoredValue(field)));
+    case TEditControl::Speed:
+    case TEditControl::StartAcc:
+    case TEditControl::StopAcc: return SetShown(field, RateText(StoredValue(field)));
     case TEditControl::Grid: return ShowGrid();
   }
 }
@@ -361,8 +360,39 @@ bool TCurveEditor::CommitTime(double value) {
   return true;
 }
 
+double TCurveEditor::StoredValue(TEditControl field) const {
+  switch (field) {
+    case TEditControl::StartPoint: return curve_->StartPosition();
+    case TEditControl::EndPoint: return curve_->StopPosition();
+    case TEditControl::Speed: return curve_->Speed();
+    case TEditControl::StartAcc: return curve_->StartAcc();
+    default: return curve_->StopAcc();
+  }
+}
+
+void TCurveEditor::StoreValue(TEditControl field, double value) {
+  if (value == StoredValue(field)) return;
+  switch (field) {
+    case TEditControl::StartPoint: curve_->SetStartPosition(rtl::Round(value)); break;
+    case TEditControl::EndPoint: curve_->SetStopPosition(rtl::Round(value)); break;
+    case TEditControl::Speed: curve_->SetSpeed(value); break;
+    case TEditControl::StartAcc: curve_->SetStartAcc(value); break;
+    default: curve_->SetStopAcc(value); break;
+  }
+  // The points no longer follow the wizard's parameters.
+  Invalidate();
+  RecordUndo(true);
+}
+
+bool TCurveEditor::RefuseOutOfRange(TEditControl field, double lowest, double highest, const std::string& limit) {
+  forms::Beep();
+  Warn("Input value out of range. It must be between " + RangeText(lowest, highest));
+  MutableField(field).text = limit;
+  Refuse(field);
+  return false;
+}
+
 bool TCurveEditor::ExitPosition(TEditControl field) {
-  const bool start = field == TEditControl::StartPoint;
   const std::optional<std::string> typed = TypedText(field);
   if (typed) {
     const TLengthDisplay display = Display();
@@ -370,24 +400,11 @@ bool TCurveEditor::ExitPosition(TEditControl field) {
     if (!CheckFloat(*typed, field, typedValue)) return false;
     const double value = display.WholeSteps(typedValue);
     if (value < display.Lowest() || value > display.Highest()) {
-      forms::Beep();
       const double lowest = display.RoundToStep(display.Lowest());
       const double highest = display.RoundToStep(display.Highest());
-      Warn("Input value out of range. It must be between " + RangeText(lowest, highest));
-      MutableField(field).text = rtl::FloatToStr(value < display.Lowest() ? lowest : highest);
-      Refuse(field);
-      return false;
+      return RefuseOutOfRange(field, lowest, highest, rtl::FloatToStr(value < display.Lowest() ? lowest : highest));
     }
-    const std::int32_t steps = rtl::Round(value / display.Scale());
-    if (steps != (start ? curve_->StartPosition() : curve_->StopPosition())) {
-      if (start) {
-        curve_->SetStartPosition(steps);
-      } else {
-        curve_->SetStopPosition(steps);
-      }
-      Invalidate();
-      RecordUndo(true);
-    }
+    StoreValue(field, rtl::Round(value / display.Scale()));
   }
   ShowField(field);
   return true;
@@ -403,24 +420,9 @@ bool TCurveEditor::ExitRate(TEditControl field) {
     double value = 0;
     if (!CheckFloat(*typed, field, value)) return false;
     if (value < lowest || value > highest) {
-      forms::Beep();
-      Warn("Input value out of range. It must be between " + RangeText(lowest, highest));
-      MutableField(field).text = RateText(value < lowest ? lowest : highest);
-      Refuse(field);
-      return false;
+      return RefuseOutOfRange(field, lowest, highest, RateText(value < lowest ? lowest : highest));
     }
-    const double stored = speed ? curve_->Speed() : field == TEditControl::StartAcc ? curve_->StartAcc() : curve_->StopAcc();
-    if (value != stored) {
-      if (speed) {
-        curve_->SetSpeed(value);
-      } else if (field == TEditControl::StartAcc) {
-        curve_->SetStartAcc(value);
-      } else {
-        curve_->SetStopAcc(value);
-      }
-      Invalidate();
-      RecordUndo(true);
-    }
+    StoreValue(field, value);
   }
   ShowField(field);
   return true;

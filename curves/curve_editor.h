@@ -186,6 +186,10 @@ private:
   bool ExitName();
   bool ExitTime();
   bool CommitTime(double value);
+  // The wizard parameter a field edits (positions in steps).
+  double StoredValue(TEditControl field) const;
+  void StoreValue(TEditControl field, double value);
+  bool RefuseOutOfRange(TEditControl field, double lowest, double highest, const std::string& limit);
   bool ExitPosition(TEditControl field);
   bool ExitRate(TEditControl field);
   bool CheckFloat(const std::string& text, TEditControl control, double& value);

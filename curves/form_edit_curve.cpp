@@ -234,13 +234,7 @@ QWidget* TFormEditCurve::CreateLeftPanel() {
 
 QWidget* TFormEditCurve::CreateGraphPanel() {
   graphPanel_ = Panel(this, "GraphPanel");
-  graphPanel_->setAutoFillBackground(true);
-  QPalette white = graphPanel_->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  graphPanel_->setPalette(white);
-  auto* column = new QVBoxLayout(graphPanel_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  QVBoxLayout* column = shell::WhiteChartPanel(*graphPanel_);
 
   chart_ = new shell::TGraphControl(graphPanel_);
   chart_->setObjectName("Chart");

@@ -77,12 +77,7 @@ TPrintFrm::TPrintFrm(QWidget* parent)
   infoMemo_->setFocusPolicy(Qt::NoFocus);
 
   graphPnl_->setObjectName("GraphPnl");
-  graphPnl_->setAutoFillBackground(true);
-  QPalette white = graphPnl_->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  graphPnl_->setPalette(white);
-  auto* graphLayout = new QVBoxLayout(graphPnl_);
-  graphLayout->setContentsMargins(0, 0, 0, 0);
+  WhiteChartPanel(*graphPnl_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +139,17 @@ void TPrintFrm::PrintTo(print::Printer& printer) {
     top += metrics.height();
   }
   job.End();
+}
+
+QVBoxLayout* WhiteChartPanel(QWidget& panel) {
+  panel.setAutoFillBackground(true);
+  QPalette white = panel.palette();
+  white.setColor(QPalette::Window, Qt::white);
+  panel.setPalette(white);
+  auto* column = new QVBoxLayout(&panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return column;
 }
 
 TPrintFrm& CreatePrintFrm(QWidget* mainWindow) { return TProgramForm<TPrintFrm>::Create(mainWindow); }

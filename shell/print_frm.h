@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPlainTextEdit;
+class QVBoxLayout;
 
 namespace dalu::print {
 class Printer;
@@ -38,6 +39,10 @@ private:
   QPlainTextEdit* infoMemo_;
   QWidget* graphPnl_;
 };
+
+// Makes the panel the white ground of a chart and answers its column
+// layout, edge to edge (the windows' chart panels and the print form's).
+QVBoxLayout* WhiteChartPanel(QWidget& panel);
 
 // Creates the program's print form at start-up, owned by the main window; a
 // second call answers the form made first.
