@@ -14,4 +14,8 @@ public:
 // Processor time (user + system) that a process has used so far, in seconds.
 double ProcessCpuSeconds(long long pid);
 
+// The share of one core, in per cent, that a process uses over `seconds` of
+// wall time, while this process pumps its event loop.
+double CpuPercentOver(long long pid, double seconds);
+
 }  // namespace dalu::bench

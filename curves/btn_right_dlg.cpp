@@ -148,4 +148,12 @@ TBtnRightDlg& CreateBtnRightDlg(QWidget* mainWindow) { return shell::TProgramFor
 
 TBtnRightDlg& BtnRightDlg() { return shell::TProgramForm<TBtnRightDlg>::Get("The value dialog"); }
 
+std::optional<int> AskNumber(int value, int maximum, int minimum, const std::string& caption,
+                             const std::string& text, const std::string& secondText) {
+  TBtnRightDlg& dialog = BtnRightDlg();
+  dialog.Init(value, maximum, minimum, caption, text, secondText);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.GetValue();
+}
+
 }  // namespace dalu::curves

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QAbstractSpinBox>
@@ -75,5 +76,9 @@ private:
 TBtnRightDlg& CreateBtnRightDlg(QWidget* mainWindow);
 // The program's value dialog. Raises when CreateBtnRightDlg has not run.
 TBtnRightDlg& BtnRightDlg();
+// Asks through the program's value dialog: the number chosen, or nothing
+// for Cancel.
+std::optional<int> AskNumber(int value, int maximum, int minimum, const std::string& caption,
+                             const std::string& text, const std::string& secondText);
 
 }  // namespace dalu::curves

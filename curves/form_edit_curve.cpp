@@ -74,11 +74,8 @@ TFormEditCurve::TFormEditCurve(QWidget* parent)
   layout->addWidget(CreateBottomPanel());
 
   editor_.OnBusy = ShowBusy;
-  editor_.AskValue = [](const TValueRequest& request) -> std::optional<int> {
-    TBtnRightDlg& dialog = BtnRightDlg();
-    dialog.Init(request.value, request.max, request.min, request.caption, request.text, request.secondText);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.GetValue();
+  editor_.AskValue = [](const TValueRequest& request) {
+    return AskNumber(request.value, request.max, request.min, request.caption, request.text, request.secondText);
   };
   connect(qApp, &QApplication::focusChanged, this, &TFormEditCurve::FocusChanged);
 }

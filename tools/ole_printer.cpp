@@ -6,11 +6,11 @@
 #include "parameters/parameter.h"
 #include "parameters/parameter_factory.h"
 #include "parameters/parameter_tree.h"
+#include "platform/rtl/exception.h"
 #include "tools/parameter_line_text.h"
 #include "tools/parameter_print_host.h"
 #include "tools/parameter_walk.h"
 #include "tools/print_to_word_dlg.h"
-#include "platform/rtl/exception.h"
 
 namespace dalu::tools {
 
@@ -25,16 +25,17 @@ void TOlePrinter::Print(ParameterPrintHost& owner, const parameters::TParameterT
   const rtl::FlagGuard baseBusy = owner.BaseBusyGuard();
   word_ = std::make_unique<automation::TWordCtlr>(runtime_);
   word_->Connect();
-  WalkPrint(dialog_.Range(), tree, factory, dialog_.ReadMask(),
-            [this](parameters::TParameter& parameter, int depth) { PrintParameter(parameter, depth); });
+  WalkPrint(
+      dialog_.Range(), tree, factory, dialog_.ReadMask(),
+      [this](parameters::TParameter& parameter, int depth) { PrintParameter(parameter, depth); });
   // The release hands the document over: a failure there is the print's.
   const std::unique_ptr<automation::TWordCtlr> word = std::move(word_);
   word->Destroy();
 }
 
 void TOlePrinter::PrintParameter(parameters::TParameter& parameter, int depth) {
-  const std::string line = std::string(static_cast<std::size_t>(depth), '\t') +
-                           ParameterLineText(parameter);
+  const std::string line =
+      std::string(static_cast<std::size_t>(depth), '\t') + ParameterLineText(parameter);
   if (parameter.IsFolder() && !parameter.IsSelection()) {
     word_->Bold();
     word_->InsertText(line);

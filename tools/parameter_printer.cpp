@@ -54,7 +54,8 @@ TParameterPrinter::TParameterPrinter(ParameterPrintHost& host, print::Printer& p
     : host_(host), printer_(printer) {}
 
 void TParameterPrinter::PrintButtonClick() {
-  const std::optional<forms::PrintChoice> choice = forms::CurrentPrompts().Print(forms::PrintDialog{});
+  const std::optional<forms::PrintChoice> choice =
+      forms::CurrentPrompts().Print(forms::PrintDialog{});
   if (!choice) return;
   if (printer_.Printing()) {
     forms::ShowMessage("Printer is busy!");

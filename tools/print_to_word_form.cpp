@@ -37,8 +37,8 @@ TPrintToWordForm::TPrintToWordForm(QWidget* parent) : QDialog(parent) {
   bold.setBold(true);
   setFont(bold);
   printGroup_ = RadioGroup(this, "", QRect(8, 8, 192, 62), kPrintItems, printItems_);
-  permissionGroup_ =
-      RadioGroup(this, kPermissionCaption, QRect(8, 80, 192, 92), kPermissionItems, permissionItems_);
+  permissionGroup_ = RadioGroup(this, kPermissionCaption, QRect(8, 80, 192, 92), kPermissionItems,
+                                permissionItems_);
   okBtn_ = new QPushButton("OK", this);
   okBtn_->setGeometry(8, 182, 92, 25);
   okBtn_->setDefault(true);

@@ -10,5 +10,14 @@ QIcon SaveFileGlyph();
 QIcon AddRowGlyph();
 QIcon InsertRowGlyph();
 QIcon RemoveRowGlyph();
+// The control panel's commands and the error inspector's Show and Clear.
+QIcon StartGlyph();
+QIcon StopGlyph();
+QIcon LoadGlyph();
+QIcon ResetGlyph();
+QIcon ShowGlyph();
+QIcon ClearGlyph();
+// A motor moving horizontally (0), upwards (+1) or downwards (-1).
+QIcon MotorMoveGlyph(int angleMode);
 
 }  // namespace dalu::tools

@@ -20,6 +20,7 @@
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
 #include "tests/sim/controller/dalusim_process.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
@@ -42,15 +43,6 @@ double BestRate(const std::function<bool()>& roundTrip) {
     best = std::max(best, kReadsPerRound / seconds);
   }
   return best;
-}
-
-bool Open(devicelink::TDeviceInterface& interface) {
-  const std::int64_t deadline = rtl::TickNow() + 60'000;
-  while (rtl::TickNow() < deadline) {
-    if (interface.OpenStep()) return true;
-    forms::PumpFor([] { return false; }, 1);
-  }
-  return false;
 }
 
 int Fail(const char* why) {
@@ -78,7 +70,7 @@ int main(int argc, char** argv) {
   profile::IniFile(environment.ProgramDir() / "CORDALU.INI")
       .WriteString("devices", "Device1", "COM1");
   devicelink::TDeviceInterface interface({environment.ProgramDir() / "CORDALU.INI", {}, nullptr});
-  if (!Open(interface)) return Fail("the device interface did not open");
+  if (!test::OpenAsTheProgramDoes(interface)) return Fail("the device interface did not open");
 
   const auto peerRead = [&] {
     const auto reply = peer.Request(devicelink::BuildRequest(devicelink::svcReadValue, 1, "8000"));

@@ -45,7 +45,7 @@ public:
     MakeVariant(std::as_bytes(std::span(text.data(), text.size())), type, variant);
   }
   template <class Number>
-    requires std::is_arithmetic_v<Number>
+  requires std::is_arithmetic_v<Number>
   static void MakeVariant(const Number& value, VarType type, Variant& variant) {
     MakeVariant(std::as_bytes(std::span(&value, 1)), type, variant);
   }

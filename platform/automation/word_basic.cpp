@@ -93,7 +93,8 @@ std::filesystem::path WordBasicDocument::WriteDocument() {
   if (directory.isEmpty()) throw rtl::EInOutError("No temporary directory for the document");
   QTemporaryFile file(QDir(directory).filePath("cordalu-XXXXXX.odt"));
   file.setAutoRemove(false);
-  if (!file.open()) throw rtl::EInOutError("Cannot create a document in " + directory.toStdString());
+  if (!file.open())
+    throw rtl::EInOutError("Cannot create a document in " + directory.toStdString());
   const QString path = file.fileName();
   file.close();
   QTextDocumentWriter writer(path, "odf");

@@ -30,8 +30,17 @@ void Printer::RequirePrinting() const {
   if (!printing_) throw rtl::Exception("Printer is not currently printing");
 }
 
-void Printer::BeginDoc() {
+void Printer::RequireIdle() const {
   if (printing_) throw rtl::Exception("Printing in progress");
+}
+
+void Printer::Choose(const forms::PrintChoice& choice) {
+  RequireIdle();
+  SelectOutput(choice);
+}
+
+void Printer::BeginDoc() {
+  RequireIdle();
   StartDocument();
   printing_ = true;
   pageNumber_ = 1;

@@ -68,8 +68,9 @@ class Printer {
 public:
   virtual ~Printer() = default;
 
-  // Takes the printer and output file of the print dialog.
-  virtual void Choose(const forms::PrintChoice& choice) = 0;
+  // Takes the printer and output file of the print dialog; raises
+  // "Printing in progress" during a job.
+  void Choose(const forms::PrintChoice& choice);
 
   // Starts a job on page 1; raises "Printing in progress" during a job.
   void BeginDoc();
@@ -94,12 +95,14 @@ public:
   virtual PrinterCanvas& Canvas() = 0;
 
 protected:
+  virtual void SelectOutput(const forms::PrintChoice& choice) = 0;
   virtual void StartDocument() = 0;
   virtual void StartPage() = 0;
   virtual void FinishDocument() = 0;
   virtual void DiscardDocument() = 0;
 
 private:
+  void RequireIdle() const;
   void RequirePrinting() const;
 
   bool printing_ = false;

@@ -53,24 +53,25 @@ void QtCanvas::StretchDraw(const QRect& rect, const QImage& image) {
   ActivePainter().drawImage(rect, image);
 }
 
-QtPrinter::QtPrinter() {
-  Canvas().Font().pixelsPerInch = LogPixelsY();
-}
+QtPrinter::QtPrinter() { Canvas().Font().pixelsPerInch = LogPixelsY(); }
 
-void QtPrinter::Choose(const forms::PrintChoice& choice) {
+void QtPrinter::SelectOutput(const forms::PrintChoice& choice) {
   if (!choice.outputFile.empty()) {
     printer_.setOutputFormat(QPrinter::PdfFormat);
     printer_.setResolution(kPdfResolution);
     printer_.setOutputFileName(QString::fromStdString(choice.outputFile));
   } else {
     printer_.setOutputFormat(QPrinter::NativeFormat);
-    printer_.setPrinterName(choice.printerName.empty() ? QPrinterInfo::defaultPrinterName()
-                                                       : QString::fromStdString(choice.printerName));
+    printer_.setPrinterName(choice.printerName.empty()
+                                ? QPrinterInfo::defaultPrinterName()
+                                : QString::fromStdString(choice.printerName));
   }
   Canvas().Font().pixelsPerInch = LogPixelsY();
 }
 
-int QtPrinter::PageWidth() const { return printer_.pageRect(QPrinter::DevicePixel).toRect().width(); }
+int QtPrinter::PageWidth() const {
+  return printer_.pageRect(QPrinter::DevicePixel).toRect().width();
+}
 
 int QtPrinter::PageHeight() const {
   return printer_.pageRect(QPrinter::DevicePixel).toRect().height();
@@ -80,11 +81,10 @@ std::optional<DevicePoint> QtPrinter::Escape(EscapeCode code) const {
   const QRect paper = printer_.paperRect(QPrinter::DevicePixel).toRect();
   if (paper.isEmpty()) return std::nullopt;
   switch (code) {
-    case EscapeCode::GetPhysPageSize:
-      return DevicePoint{paper.width(), paper.height()};
+    case EscapeCode::GetPhysPageSize: return DevicePoint{paper.width(), paper.height()};
     case EscapeCode::GetPrintingOffset: {
-      const QPoint offset = printer_.pageRect(QPrinter::DevicePixel).toRect().topLeft() -
-                            paper.topLeft();
+      const QPoint offset =
+          printer_.pageRect(QPrinter::DevicePixel).toRect().topLeft() - paper.topLeft();
       return DevicePoint{offset.x(), offset.y()};
     }
   }
@@ -96,9 +96,10 @@ int QtPrinter::LogPixelsY() const { return printer_.logicalDpiY(); }
 
 void QtPrinter::StartDocument() {
   if (!painter_.begin(&printer_)) {
-    const QString where =
-        printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName() : printer_.printerName();
-    throw rtl::Exception("Cannot print on " + (where.isEmpty() ? "no printer" : where.toStdString()));
+    const QString where = printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName()
+                                                                         : printer_.printerName();
+    throw rtl::Exception("Cannot print on " +
+                         (where.isEmpty() ? "no printer" : where.toStdString()));
   }
 }
 

@@ -40,7 +40,6 @@ public:
 
   QtPrinter();
 
-  void Choose(const forms::PrintChoice& choice) override;
   int PageWidth() const override;
   int PageHeight() const override;
   std::optional<DevicePoint> Escape(EscapeCode code) const override;
@@ -49,6 +48,7 @@ public:
   PrinterCanvas& Canvas() override { return canvas_; }
 
 protected:
+  void SelectOutput(const forms::PrintChoice& choice) override;
   void StartDocument() override;
   void StartPage() override;
   void FinishDocument() override;

@@ -29,7 +29,8 @@ public:
       if (reader_.isEndElement()) End();
       if (reader_.isCharacters() && inParagraph_) Add(reader_.text().toString());
     }
-    if (reader_.hasError()) throw rtl::Exception("content.xml: " + reader_.errorString().toStdString());
+    if (reader_.hasError())
+      throw rtl::Exception("content.xml: " + reader_.errorString().toStdString());
     return paragraphs_;
   }
 
@@ -109,10 +110,11 @@ bool OdtParagraph::AnyBold() const {
 
 std::string OdtContent(const std::filesystem::path& odt) {
   QProcess python;
-  python.start("python3", {"-c",
-                           "import sys, zipfile\n"
-                           "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('content.xml'))",
-                           QString::fromStdString(odt.string())});
+  python.start("python3",
+               {"-c",
+                "import sys, zipfile\n"
+                "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('content.xml'))",
+                QString::fromStdString(odt.string())});
   if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
       python.exitCode() != 0) {
     throw rtl::Exception("python3 zipfile cannot read " + odt.string() + ": " +

@@ -8,9 +8,12 @@
 #include <cstring>
 
 #include "platform/automation/ole_controller.h"
+#include "tests/support/error_of.h"
 
 namespace dalu::automation {
 namespace {
+
+using dalu::test::ErrorOf;
 
 // An object with one member "Speed" that records its last call and fails
 // when told to.
@@ -88,15 +91,6 @@ public:
   std::weak_ptr<Unknown> made;
 };
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EOleAutoError& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TEST(OleController, EachFailedStepOfTheCreationHasItsText) {
   struct Case {
     const char* what;
@@ -109,8 +103,8 @@ TEST(OleController, EachFailedStepOfTheCreationHasItsText) {
        false},
       {"registration", [](TestRuntime& r) { r.registered = false; }, "Object Not Registered", true},
       {"creation", [](TestRuntime& r) { r.creates = false; }, "Object Creation Failed", true},
-      {"dispatch", [](TestRuntime& r) { r.dispatches = false; },
-       "Dispatch Interface Not Available", true},
+      {"dispatch", [](TestRuntime& r) { r.dispatches = false; }, "Dispatch Interface Not Available",
+       true},
   };
   for (const Case& c : cases) {
     TestRuntime runtime;
@@ -146,13 +140,15 @@ TEST(OleController, CallsAreCheckedBeforeTheyReachTheObject) {
   TestRuntime runtime;
   TOleCtlr controller(runtime);
   Variant value;
-  EXPECT_EQ(ErrorOf([&] { controller.InvokeMember("Speed", DISPATCH_METHOD, nullptr, 0, nullptr); }),
-            "No Object");
+  EXPECT_EQ(
+      ErrorOf([&] { controller.InvokeMember("Speed", DISPATCH_METHOD, nullptr, 0, nullptr); }),
+      "No Object");
   controller.CreateObject("Speed.Object");
   EXPECT_EQ(ErrorOf([&] { controller.InvokeMember("Sped", DISPATCH_METHOD, nullptr, 0, nullptr); }),
             "Invalid Member Name");
-  EXPECT_EQ(ErrorOf([&] { controller.InvokeMember("Speed", DISPATCH_METHOD, nullptr, 2, nullptr); }),
-            "Missing Arguments");
+  EXPECT_EQ(
+      ErrorOf([&] { controller.InvokeMember("Speed", DISPATCH_METHOD, nullptr, 2, nullptr); }),
+      "Missing Arguments");
   EXPECT_EQ(
       ErrorOf([&] { controller.InvokeMember("Speed", DISPATCH_PROPERTYPUT, &value, 0, nullptr); }),
       "Invalid Argument Number");
@@ -184,8 +180,9 @@ TEST(OleController, AFailedCallRaisesTheObjectsDescription) {
   TOleCtlr controller(runtime);
   controller.CreateObject("Speed.Object");
   runtime.speed->failWith = "Speed out of range";
-  EXPECT_EQ(ErrorOf([&] { controller.InvokeMember("Speed", DISPATCH_METHOD, nullptr, 0, nullptr); }),
-            "Speed out of range");
+  EXPECT_EQ(
+      ErrorOf([&] { controller.InvokeMember("Speed", DISPATCH_METHOD, nullptr, 0, nullptr); }),
+      "Speed out of range");
 }
 
 TEST(OleController, MakeVariantCopiesAsManyBitsAsTheTypeHolds) {

@@ -11,18 +11,12 @@
 #include "tests/automation/odt_text.h"
 #include "tests/automation/recording_opener.h"
 #include "tests/support/test_env.h"
+#include "tests/support/error_of.h"
 
 namespace dalu::automation::test {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using dalu::test::ErrorOf;
 
 // The temporary directory for a scope.
 class TemporaryDirectory {

@@ -52,7 +52,9 @@ TEST(PrinterManager, TheRectanglesComeFromTheEscapesOrTheirFallbacks) {
   const Case cases[] = {
       {"both escapes", Metrics(DevicePoint{40, 54}), {0, 0, 2480, 3508}, {40, 54, 2440, 3454}},
       {"no offset", Metrics(std::nullopt), {0, 0, 2480, 3508}, {0, 0, 2480, 3508}},
-      {"no physical size", Metrics(DevicePoint{40, 54}, std::nullopt), {0, 0, 2400, 3400},
+      {"no physical size",
+       Metrics(DevicePoint{40, 54}, std::nullopt),
+       {0, 0, 2400, 3400},
        {40, 54, 2440, 3454}},
       {"neither", Metrics(std::nullopt, std::nullopt), {0, 0, 2400, 3400}, {0, 0, 2400, 3400}},
   };
@@ -99,7 +101,8 @@ TEST(PageSection, SectionAndPageCoordinatesMapToTheDevice) {
               TDevicePoint(c.sectionOrigin.x + 5, c.sectionOrigin.y + 6));
     EXPECT_EQ(TDevicePoint(drawn[2].toX, drawn[2].toY),
               TDevicePoint(c.pageOrigin.x + 300, c.pageOrigin.y + 400));
-    EXPECT_EQ(TDevicePoint(drawn[3].x, drawn[3].y), TDevicePoint(c.pageOrigin.x + 1, c.pageOrigin.y + 2));
+    EXPECT_EQ(TDevicePoint(drawn[3].x, drawn[3].y),
+              TDevicePoint(c.pageOrigin.x + 1, c.pageOrigin.y + 2));
     EXPECT_EQ(TDevicePoint(drawn[3].toX, drawn[3].toY),
               TDevicePoint(c.sectionOrigin.x + 7, c.sectionOrigin.y + 8));
   }
@@ -195,7 +198,8 @@ TEST(PrinterManager, PrintsPagesUntilThePageIsFinished) {
   EXPECT_EQ(printer.Pages(), 3);
   std::vector<std::pair<int, int>> marks;
   for (const auto& text : printer.Texts()) marks.emplace_back(text.page, text.y);
-  EXPECT_EQ(marks, (std::vector<std::pair<int, int>>{{1, 0}, {1, 300}, {2, 0}, {2, 300}, {3, 0}, {3, 300}}));
+  EXPECT_EQ(marks, (std::vector<std::pair<int, int>>{
+                       {1, 0}, {1, 300}, {2, 0}, {2, 300}, {3, 0}, {3, 300}}));
   EXPECT_EQ(body.linesAtDraw, (std::vector<int>{0, 0, 0})) << "every pass starts at the first line";
 }
 
@@ -217,9 +221,9 @@ TEST(PrinterManager, MillimetresAndPixelsAtTheResolutionOfEachAxis) {
   TPrinterManager manager(printer);
   EXPECT_EQ(manager.MmToPixelsX(25.4), 300);
   EXPECT_EQ(manager.MmToPixelsY(25.4), 600);
-  EXPECT_EQ(manager.MmToPixelsX(10), 118);   // 118.11
-  EXPECT_EQ(manager.MmToPixelsY(10), 236);   // 236.22
-  EXPECT_EQ(manager.MmToPixelsX(-1), -11);   // -11.81, toward zero
+  EXPECT_EQ(manager.MmToPixelsX(10), 118);  // 118.11
+  EXPECT_EQ(manager.MmToPixelsY(10), 236);  // 236.22
+  EXPECT_EQ(manager.MmToPixelsX(-1), -11);  // -11.81, toward zero
   EXPECT_DOUBLE_EQ(manager.PixelsToMmX(300), 25.4);
   EXPECT_DOUBLE_EQ(manager.PixelsToMmY(300), 12.7);
 }

@@ -19,8 +19,8 @@ void Run(const QString& program, const QStringList& arguments) {
   process.start(program, arguments);
   if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
       process.exitCode() != 0) {
-    throw rtl::Exception(program.toStdString() + " failed: " +
-                         process.readAllStandardError().toStdString());
+    throw rtl::Exception(program.toStdString() +
+                         " failed: " + process.readAllStandardError().toStdString());
   }
 }
 
@@ -33,8 +33,11 @@ std::vector<std::filesystem::path> Numbered(const std::filesystem::path& directo
     const std::string name = entry.path().filename().string();
     const std::string prefix = stem + "-";
     if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) continue;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
+                                       [](unsigned char c) { return std::isdigit(c) != 0; }))
+      continue;
     found.emplace_back(std::stoi(digits), entry.path());
   }
   std::sort(found.begin(), found.end());
@@ -75,7 +78,8 @@ std::vector<std::string> PdfPageTexts(const std::filesystem::path& pdf) {
              QString::fromStdString("-sOutputFile=" + (directory / "page-%d.txt").string()),
              QString::fromStdString(pdf.string())});
   std::vector<std::string> texts;
-  for (const auto& page : Numbered(directory, "page", ".txt")) texts.push_back(PlainLines(dalu::test::ReadFile(page)));
+  for (const auto& page : Numbered(directory, "page", ".txt"))
+    texts.push_back(PlainLines(dalu::test::ReadFile(page)));
   return texts;
 }
 

@@ -9,18 +9,12 @@
 #include "platform/print/printer.h"
 #include "platform/rtl/exception.h"
 #include "tests/print/recording_printer.h"
+#include "tests/support/error_of.h"
 
 namespace dalu::print::test {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using dalu::test::ErrorOf;
 
 TEST(Printer, AJobCountsItsPagesAndRefusesWhatDoesNotFitItsState) {
   RecordingPrinter printer;
@@ -32,6 +26,8 @@ TEST(Printer, AJobCountsItsPagesAndRefusesWhatDoesNotFitItsState) {
   EXPECT_TRUE(printer.Printing());
   EXPECT_EQ(printer.PageNumber(), 1);
   EXPECT_EQ(ErrorOf([&] { printer.BeginDoc(); }), "Printing in progress");
+  EXPECT_EQ(ErrorOf([&] { printer.Choose(forms::PrintChoice{}); }), "Printing in progress");
+  EXPECT_TRUE(printer.Choices().empty());
   printer.NewPage();
   printer.NewPage();
   EXPECT_EQ(printer.PageNumber(), 3);

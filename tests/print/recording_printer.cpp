@@ -14,7 +14,9 @@ std::optional<DevicePoint> RecordingPrinter::Escape(EscapeCode code) const {
   return code == EscapeCode::GetPhysPageSize ? metrics_.physicalPage : metrics_.printingOffset;
 }
 
-int RecordingPrinter::CharWidth(const CanvasFont& font) { return (std::abs(font.Height()) + 1) / 2; }
+int RecordingPrinter::CharWidth(const CanvasFont& font) {
+  return (std::abs(font.Height()) + 1) / 2;
+}
 
 int RecordingPrinter::LineHeight(const CanvasFont& font) { return std::abs(font.Height()) * 5 / 4; }
 

@@ -43,7 +43,6 @@ public:
   explicit RecordingPrinter(Metrics metrics);
   RecordingPrinter() : RecordingPrinter(Metrics{}) {}
 
-  void Choose(const forms::PrintChoice& choice) override { choices_.push_back(choice); }
   int PageWidth() const override { return metrics_.pageWidth; }
   int PageHeight() const override { return metrics_.pageHeight; }
   std::optional<DevicePoint> Escape(EscapeCode code) const override;
@@ -67,6 +66,7 @@ public:
   static int LineHeight(const CanvasFont& font);
 
 protected:
+  void SelectOutput(const forms::PrintChoice& choice) override { choices_.push_back(choice); }
   void StartDocument() override;
   void StartPage() override;
   void FinishDocument() override { ++finishedJobs_; }

@@ -11,9 +11,12 @@
 #include "tests/automation/recording_opener.h"
 #include "tests/tools/print_fixture.h"
 #include "tools/ole_printer.h"
+#include "tests/support/error_of.h"
 
 namespace dalu::tools::test {
 namespace {
+
+using dalu::test::ErrorOf;
 
 using automation::test::OdtParagraph;
 using automation::test::OdtParagraphs;
@@ -23,15 +26,6 @@ constexpr int kSelection = 1;
 constexpr int kUser = 0;
 constexpr int kService = 1;
 constexpr int kDeveloper = 2;
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 struct WordFixture {
   WordFixture() : host(controller.services) {}
@@ -68,13 +62,27 @@ TEST(WordPrint, AllAtTheDeveloperLevelWritesTheTreeWithTabsAndBoldFolders) {
   const auto paragraphs = f.Document();
   std::vector<std::string> texts;
   for (const auto& paragraph : paragraphs) texts.push_back(paragraph.Text());
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "Product: Z100-KX/04", "System", "\tSpeed: 3.5 mm", "\tOffset: -1.5 mm",
-                       "\tName: Pump 1", "\tRate: 4.5 mm", "\tUptime: Type?", "\tMode: Automatic",
-                       "\tOptions:", "\t\tBrake: On", "\t\tFan: Off", "\tLabel: Hello",
-                       "\tStatus word: 65535", "\tDeveloper only: 4 ", "Drive A", "\tMotor",
-                       "\t\tSensor", "\t\t\tTemperature: 41 ", "\t\tCurrent: 3 ", "\tTuning",
-                       "\t\tGain: 12 "}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Product: Z100-KX/04",
+                                             "System",
+                                             "\tSpeed: 3.5 mm",
+                                             "\tOffset: -1.5 mm",
+                                             "\tName: Pump 1",
+                                             "\tRate: 4.5 mm",
+                                             "\tUptime: Type?",
+                                             "\tMode: Automatic",
+                                             "\tOptions:",
+                                             "\t\tBrake: On",
+                                             "\t\tFan: Off",
+                                             "\tLabel: Hello",
+                                             "\tStatus word: 65535",
+                                             "\tDeveloper only: 4 ",
+                                             "Drive A",
+                                             "\tMotor",
+                                             "\t\tSensor",
+                                             "\t\t\tTemperature: 41 ",
+                                             "\t\tCurrent: 3 ",
+                                             "\tTuning",
+                                             "\t\tGain: 12 "}));
   for (const auto& paragraph : paragraphs) {
     const std::string text = paragraph.Text();
     const bool folder = text == "System" || text == "\tOptions:" || text == "Drive A" ||
@@ -144,7 +152,7 @@ TEST(WordPrint, SelectionOfAFolderPrintsItAndItsContentsOneTabIn) {
   f.dialog.AnswerOk(kSelection, kDeveloper);
   OlePrintButtoClick(f.host);
   EXPECT_EQ(f.Texts(), (std::vector<std::string>{"Motor", "\tSensor", "\t\tTemperature: 41 ",
-                                                  "\tCurrent: 3 "}));
+                                                 "\tCurrent: 3 "}));
 }
 
 TEST(WordPrint, ASelectionTheChosenLevelCannotSeePrintsNothing) {

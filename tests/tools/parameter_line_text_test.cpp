@@ -17,20 +17,11 @@ struct Case {
 TEST(ParameterLineText, EachKindOfParameterShowsItsValueAsTheListDoes) {
   PrintedController controller;
   const Case cases[] = {
-      {0xC000, "System"},
-      {0xC001, "Speed: 3.5 mm"},
-      {0xC002, "Offset: -1.5 mm"},
-      {0xC003, "Name: Pump 1"},
-      {0xC004, "Rate: 4.5 mm"},  // node type 64 like 16
-      {0xC005, "Uptime: Type?"},
-      {0xC006, "Mode: Automatic"},
-      {0xC0F1, "Manual"},
-      {0xC007, "Options:"},
-      {0xC0E0, "Brake: On"},
-      {0xC0E1, "Fan: Off"},
-      {0xC008, "Label: Hello"},
-      {0xC009, "Status word: 65535"},
-      {0xC00A, "Developer only: 4 "},
+      {0xC000, "System"},        {0xC001, "Speed: 3.5 mm"},      {0xC002, "Offset: -1.5 mm"},
+      {0xC003, "Name: Pump 1"},  {0xC004, "Rate: 4.5 mm"},  // node type 64 like 16
+      {0xC005, "Uptime: Type?"}, {0xC006, "Mode: Automatic"},    {0xC0F1, "Manual"},
+      {0xC007, "Options:"},      {0xC0E0, "Brake: On"},          {0xC0E1, "Fan: Off"},
+      {0xC008, "Label: Hello"},  {0xC009, "Status word: 65535"}, {0xC00A, "Developer only: 4 "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParameterLineText(controller.Parameter(c.id)), c.text) << c.id;

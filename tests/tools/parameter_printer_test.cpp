@@ -64,7 +64,8 @@ TEST(ParameterPrintLayout, FollowsTheResolutionAndFallsBackWhenEscapesFail) {
     RecordingPrinter::Metrics metrics;
     ParameterPrintLayout layout;
   };
-  RecordingPrinter::Metrics dpi600{600, 600, 4800, 6800, DevicePoint{4960, 7016}, DevicePoint{80, 108}};
+  RecordingPrinter::Metrics dpi600{
+      600, 600, 4800, 6800, DevicePoint{4960, 7016}, DevicePoint{80, 108}};
   RecordingPrinter::Metrics noPhysical;
   noPhysical.physicalPage.reset();
   RecordingPrinter::Metrics noOffset;
@@ -73,11 +74,15 @@ TEST(ParameterPrintLayout, FollowsTheResolutionAndFallsBackWhenEscapesFail) {
   const Case cases[] = {
       {"300 dpi", {}, {300, 300, 40, 54, 180, 270, 210, 240, 240, 12, 75, 2480, 3508}},
       {"600 dpi", dpi600, {600, 600, 80, 108, 360, 540, 420, 480, 480, 24, 150, 4960, 7016}},
-      {"no physical page size", noPhysical,
+      {"no physical page size",
+       noPhysical,
        {300, 300, 40, 54, 180, 270, 210, 240, 240, 12, 75, 2400, 3400}},
-      {"no printing offset", noOffset, {300, 300, 0, 0, 180, 270, 210, 240, 240, 12, 75, 2480, 3508}},
+      {"no printing offset",
+       noOffset,
+       {300, 300, 0, 0, 180, 270, 210, 240, 240, 12, 75, 2480, 3508}},
       // 0.8 x 203 = 162.4, 0.04 x 203 = 8.12, 0.25 x 203 = 50.75: taken toward zero.
-      {"203 x 300 dpi without escapes", thermal,
+      {"203 x 300 dpi without escapes",
+       thermal,
        {203, 300, 0, 0, 180, 270, 210, 162, 162, 8, 50, 1600, 3000}},
   };
   for (const Case& c : cases) {
@@ -117,7 +122,8 @@ TEST(ParameterPrint, ThePageFrameStandsWhereTheLayoutPutsIt) {
     EXPECT_EQ(line.y, line.toY);
     rules.emplace_back(line.y, line.page);
   }
-  EXPECT_EQ(rules, (std::vector<std::pair<int, int>>{{270 - 12 - 54, 1}, {3508 - 210 - 12 - 54, 1}}));
+  EXPECT_EQ(rules,
+            (std::vector<std::pair<int, int>>{{270 - 12 - 54, 1}, {3508 - 210 - 12 - 54, 1}}));
 }
 
 TEST(ParameterPrint, AllPrintsTheVisibleTreeIndentedWithFoldersBold) {
@@ -126,21 +132,40 @@ TEST(ParameterPrint, AllPrintsTheVisibleTreeIndentedWithFoldersBold) {
   EXPECT_EQ(f.printer.Pages(), 1);
   EXPECT_EQ(f.printer.FinishedJobs(), 1);
   const std::vector<Drawing> lines = LinesOn(f.printer, 1);
-  EXPECT_EQ(TextsOf(lines),
-            (std::vector<std::string>{
-                "Product: Z100-KX/04", "System", "Speed: 3.5 mm", "Offset: -1.5 mm", "Name: Pump 1",
-                "Rate: 4.5 mm", "Uptime: Type?", "Mode: Automatic", "Options:", "Brake: On",
-                "Fan: Off", "Label: Hello", "Status word: 65535", "Developer only: 4 ", "Drive A",
-                "Motor", "Sensor", "Temperature: 41 ", "Current: 3 ", "Tuning", "Gain: 12 "}));
+  EXPECT_EQ(TextsOf(lines), (std::vector<std::string>{"Product: Z100-KX/04",
+                                                      "System",
+                                                      "Speed: 3.5 mm",
+                                                      "Offset: -1.5 mm",
+                                                      "Name: Pump 1",
+                                                      "Rate: 4.5 mm",
+                                                      "Uptime: Type?",
+                                                      "Mode: Automatic",
+                                                      "Options:",
+                                                      "Brake: On",
+                                                      "Fan: Off",
+                                                      "Label: Hello",
+                                                      "Status word: 65535",
+                                                      "Developer only: 4 ",
+                                                      "Drive A",
+                                                      "Motor",
+                                                      "Sensor",
+                                                      "Temperature: 41 ",
+                                                      "Current: 3 ",
+                                                      "Tuning",
+                                                      "Gain: 12 "}));
   struct Expected {
     std::string text;
     int depth;
     bool bold;
   };
-  const Expected expected[] = {{"System", 0, true},       {"Speed: 3.5 mm", 1, false},
-                               {"Mode: Automatic", 1, false}, {"Options:", 1, true},
-                               {"Brake: On", 2, false},   {"Sensor", 2, true},
-                               {"Temperature: 41 ", 3, false}, {"Gain: 12 ", 2, false}};
+  const Expected expected[] = {{"System", 0, true},
+                               {"Speed: 3.5 mm", 1, false},
+                               {"Mode: Automatic", 1, false},
+                               {"Options:", 1, true},
+                               {"Brake: On", 2, false},
+                               {"Sensor", 2, true},
+                               {"Temperature: 41 ", 3, false},
+                               {"Gain: 12 ", 2, false}};
   for (const Expected& e : expected) {
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const Drawing& d) { return d.text == e.text; });
@@ -161,8 +186,8 @@ TEST(ParameterPrint, AllPrintsTheVisibleTreeIndentedWithFoldersBold) {
 std::string LongTree(int values) {
   std::string records = Record(0xC000, 0, 16, 0, 0x0055, 0, -1, "Long");
   for (int i = 0; i < values; ++i) {
-    records += Record(static_cast<uint16_t>(0xC001 + i), static_cast<uint16_t>(0x100 + 2 * i), 16, 0,
-                      0x0315, 0, i + 1 < values ? i + 3 : -1, "Value " + std::to_string(i + 1));
+    records += Record(static_cast<uint16_t>(0xC001 + i), static_cast<uint16_t>(0x100 + 2 * i), 16,
+                      0, 0x0315, 0, i + 1 < values ? i + 3 : -1, "Value " + std::to_string(i + 1));
   }
   return PrintDescription(records);
 }
@@ -190,7 +215,8 @@ TEST(ParameterPrint, ALongTreeBreaksOntoPagesEachWithItsFrameAndNumber) {
       EXPECT_EQ(texts[1], "Z100-KX Parameter: ");
       EXPECT_EQ(texts[2], "Page " + std::to_string(page));
       const auto lines = LinesOn(f.printer, page);
-      EXPECT_EQ(static_cast<int>(lines.size()), c.linesPerPage[page - 1]) << c.values << " page " << page;
+      EXPECT_EQ(static_cast<int>(lines.size()), c.linesPerPage[page - 1])
+          << c.values << " page " << page;
       if (!lines.empty()) {
         EXPECT_EQ(lines.front().y, 297 - 54);
         EXPECT_EQ(lines.back().y, 297 + 55 * (static_cast<int>(lines.size()) - 1) - 54);
@@ -254,7 +280,8 @@ TEST(ParameterPrint, TheWindowIsBusyForThePrintAndAPrintRunningRefusesAnother) {
   f.Click(PrintRange::All);
   f.controller.link.onRead = nullptr;
   EXPECT_GT(reads, 0);
-  EXPECT_EQ(f.prompts.Events(), (std::vector<std::string>{"print", "print", "Message: Printer is busy! [OK]"}));
+  EXPECT_EQ(f.prompts.Events(),
+            (std::vector<std::string>{"print", "print", "Message: Printer is busy! [OK]"}));
   EXPECT_EQ(f.host.begun, 1);
   EXPECT_EQ(f.host.ended, 1);
   EXPECT_FALSE(f.host.working || f.host.baseBusy);
@@ -300,8 +327,9 @@ TEST(ParameterPrint, APrinterFailureIsShownTheSameWay) {
   f.prompts.Answer(forms::Button::Ok);
   f.prompts.Answer(forms::Button::Abort);
   f.Click(PrintRange::All);
-  EXPECT_EQ(f.prompts.Events(), (std::vector<std::string>{"print", "error beep", "Message: Out of paper [OK]",
-                                                          "Error: Printing failed! [Abort]"}));
+  EXPECT_EQ(f.prompts.Events(),
+            (std::vector<std::string>{"print", "error beep", "Message: Out of paper [OK]",
+                                      "Error: Printing failed! [Abort]"}));
   EXPECT_EQ(f.printer.AbortedJobs(), 1);
 }
 

@@ -18,7 +18,7 @@
 #include "platform/print/printer.h"
 #include "tests/automation/odt_text.h"
 #include "tests/automation/recording_opener.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/parameters/description_fixture.h"
 #include "tests/print/pdf_text.h"
 #include "tests/sim/controller/dalusim_process.h"
@@ -37,8 +37,9 @@ class PrintEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
     parameters::test::CopyDescriptions({"100KX04.INI", "KM00.INI"});
-    ASSERT_TRUE(sim_.Start({"--controllers", "1", "--load", Fixture("descriptions/100KX04.mem").string(),
-                            "--comports", dalu::test::ProgramDir().string()}));
+    ASSERT_TRUE(
+        sim_.Start({"--controllers", "1", "--load", Fixture("descriptions/100KX04.mem").string(),
+                    "--comports", dalu::test::ProgramDir().string()}));
     dalu::test::WriteFile("CORDALU.INI", "[Devices]\r\nDevice1=COM1\r\n");
     devicelink::DeviceInterface =
         std::make_unique<devicelink::TDeviceInterface>(devicelink::TDeviceInterface::Setup{
@@ -84,13 +85,14 @@ TEST_F(PrintEndToEnd, TheWholeTreeAtTheDeveloperLevelPrintsToPdf) {
     EXPECT_NE(page.find("Page " + std::to_string(i + 1) + "\n"), std::string::npos) << page;
     all += page;
   }
-  for (const char* line : {"Identification", "Product: Z100-KX", "Integral time: 100",
-                           "Developer password:", "Current sensor gain 1:", "Motor application",
-                           "Motor table 1:"}) {
+  for (const char* line :
+       {"Identification", "Product: Z100-KX", "Integral time: 100",
+        "Developer password:", "Current sensor gain 1:", "Motor application", "Motor table 1:"}) {
     EXPECT_NE(all.find(line), std::string::npos) << line;
   }
   // Pictures of the pages for people to look at.
-  const auto pictures = print::test::PdfPagePictures(pdf, dalu::test::ScreenshotDir(), "parameter_print", 60);
+  const auto pictures =
+      print::test::PdfPagePictures(pdf, dalu::test::ScreenshotDir(), "parameter_print", 60);
   EXPECT_EQ(pictures.size(), pages.size());
 }
 

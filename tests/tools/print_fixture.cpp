@@ -22,8 +22,8 @@ constexpr uint16_t kFolder = 0x0040;
 
 }  // namespace
 
-std::string Record(uint16_t id, uint16_t address, uint16_t nodeType, uint16_t unit,
-                   uint16_t flags, uint16_t defaultWord, int next, const std::string& name) {
+std::string Record(uint16_t id, uint16_t address, uint16_t nodeType, uint16_t unit, uint16_t flags,
+                   uint16_t defaultWord, int next, const std::string& name) {
   return Hex(id) + ",x," + Hex(address) + ",0," + std::to_string(nodeType) + "," +
          std::to_string(unit) + "," + Hex(flags) + ",0,0,0,$FFFF," + Hex(defaultWord) + "," +
          std::to_string(next) + "," + name + "\n";
@@ -38,30 +38,29 @@ std::string PrintDescription(const std::string& records) {
 
 std::string PrintTree() {
   const uint16_t v = kAll | kValue | kSaved;
-  return PrintDescription(
-      Record(0xC000, 0, 16, 0, kAll | kFolder, 0, 17, "System") +
-      Record(0xC001, 0x10, 16, 1, v, 0, 3, "Speed") +
-      Record(0xC002, 0x12, 17, 1, v, 0, 4, "Offset") +
-      Record(0xC003, 0x14, 32, 0, v, 0, 5, "Name") +
-      Record(0xC004, 0x24, 64, 1, v, 0, 6, "Rate") +
-      Record(0xC005, 0x26, 272, 0, kAll | kValue, 0, 7, "Uptime") +
-      Record(0xC006, 0x28, 16, 0, v | kFolder, 0, 10, "Mode") +
-      Record(0xC0F1, 0, 16, 0, kAll, 1, 9, "Manual") +
-      Record(0xC0F2, 0, 16, 0, kAll, 2, -1, "Automatic") +
-      Record(0xC007, 0x2A, 48, 0, v | kFolder, 0, 13, "Options") +
-      Record(0xC0E0, 0, 48, 0, kAll, 1, 12, "Brake") +
-      Record(0xC0E1, 0, 48, 0, kAll, 2, -1, "Fan") +
-      Record(0xC008, 0x30, 32, 0, kAll, 0, 14, "Label") +
-      Record(0xC009, 0x2C, 272, 0, kAll, 0, 15, "Status word") +
-      Record(0xC00A, 0x2E, 16, 0, 0x0130, 0, 16, "Developer only") +
-      Record(0xC00B, 0x60, 16, 0, 0x010C, 0, -1, "Service only") +
-      Record(0x8000, 0, 16, 0, kAll | kFolder, 0, -1, "Drive A") +
-      Record(0x8001, 0, 16, 0, kAll | kFolder, 0, 22, "Motor") +
-      Record(0x8002, 0, 16, 0, kAll | kFolder, 0, 21, "Sensor") +
-      Record(0x8003, 0x50, 16, 0, v, 0, -1, "Temperature") +
-      Record(0x8004, 0x52, 16, 0, v, 0, -1, "Current") +
-      Record(0x8005, 0, 16, 0, 0x0010 | kFolder, 0, -1, "Tuning") +
-      Record(0x8006, 0x54, 16, 0, v, 0, -1, "Gain"));
+  return PrintDescription(Record(0xC000, 0, 16, 0, kAll | kFolder, 0, 17, "System") +
+                          Record(0xC001, 0x10, 16, 1, v, 0, 3, "Speed") +
+                          Record(0xC002, 0x12, 17, 1, v, 0, 4, "Offset") +
+                          Record(0xC003, 0x14, 32, 0, v, 0, 5, "Name") +
+                          Record(0xC004, 0x24, 64, 1, v, 0, 6, "Rate") +
+                          Record(0xC005, 0x26, 272, 0, kAll | kValue, 0, 7, "Uptime") +
+                          Record(0xC006, 0x28, 16, 0, v | kFolder, 0, 10, "Mode") +
+                          Record(0xC0F1, 0, 16, 0, kAll, 1, 9, "Manual") +
+                          Record(0xC0F2, 0, 16, 0, kAll, 2, -1, "Automatic") +
+                          Record(0xC007, 0x2A, 48, 0, v | kFolder, 0, 13, "Options") +
+                          Record(0xC0E0, 0, 48, 0, kAll, 1, 12, "Brake") +
+                          Record(0xC0E1, 0, 48, 0, kAll, 2, -1, "Fan") +
+                          Record(0xC008, 0x30, 32, 0, kAll, 0, 14, "Label") +
+                          Record(0xC009, 0x2C, 272, 0, kAll, 0, 15, "Status word") +
+                          Record(0xC00A, 0x2E, 16, 0, 0x0130, 0, 16, "Developer only") +
+                          Record(0xC00B, 0x60, 16, 0, 0x010C, 0, -1, "Service only") +
+                          Record(0x8000, 0, 16, 0, kAll | kFolder, 0, -1, "Drive A") +
+                          Record(0x8001, 0, 16, 0, kAll | kFolder, 0, 22, "Motor") +
+                          Record(0x8002, 0, 16, 0, kAll | kFolder, 0, 21, "Sensor") +
+                          Record(0x8003, 0x50, 16, 0, v, 0, -1, "Temperature") +
+                          Record(0x8004, 0x52, 16, 0, v, 0, -1, "Current") +
+                          Record(0x8005, 0, 16, 0, 0x0010 | kFolder, 0, -1, "Tuning") +
+                          Record(0x8006, 0x54, 16, 0, v, 0, -1, "Gain"));
 }
 
 uint32_t PrintedController::HookedLink::ReadValue(uint8_t node, uint32_t address) {

@@ -16,8 +16,8 @@ namespace dalu::tools::test {
 
 // One #PARAMETER record: id, address, node type, unit, flags, default
 // word, next index, name.
-std::string Record(uint16_t id, uint16_t address, uint16_t nodeType, uint16_t unit,
-                   uint16_t flags, uint16_t defaultWord, int next, const std::string& name);
+std::string Record(uint16_t id, uint16_t address, uint16_t nodeType, uint16_t unit, uint16_t flags,
+                   uint16_t defaultWord, int next, const std::string& name);
 
 // A description with unit 1 ("mm", scale 0.5) and the given records, and
 // the product text 22 first (index 0, then the records from index 1).

@@ -62,9 +62,8 @@ TEST(PrintToWordForm, OkKeepsTheChoicesAndCancelLeavesThem) {
     Item(form.PermissionGroup(), "Developer")->setChecked(true);
   }));
   EXPECT_EQ(form.ReadMask(), 0x0004);
-  EXPECT_TRUE(ShowAndPress(form, form.OKBtn(), [&] {
-    Item(form.PermissionGroup(), "Developer")->setChecked(true);
-  }));
+  EXPECT_TRUE(ShowAndPress(form, form.OKBtn(),
+                           [&] { Item(form.PermissionGroup(), "Developer")->setChecked(true); }));
   EXPECT_EQ(form.ReadMask(), 0x0010);
 }
 

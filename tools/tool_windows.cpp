@@ -1,0 +1,19 @@
+#include "tools/tool_windows.h"
+
+#include "shell/window_registry.h"
+#include "tools/dev_user.h"
+#include "tools/error_form.h"
+#include "tools/tuning_form.h"
+#include "tools/var_box.h"
+
+namespace dalu::tools {
+
+void RegisterToolWindows() {
+  shell::RegisterWindow<TMdiDevUser>();
+  shell::RegisterWindow<TMdiErrorForm>();
+  shell::TWindowRegistry& registry = shell::TWindowRegistry::Global();
+  registry.RegisterGlobalForm("TSetFFForm", [](QWidget* mainWindow) { return CreateTuningTool(mainWindow); });
+  registry.RegisterGlobalForm("TVarBox", [](QWidget* mainWindow) { return &CreateVarBox(mainWindow); });
+}
+
+}  // namespace dalu::tools

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace dalu::tools {
+
+// Registers the tool windows of this library under their class names
+// ("TMdiDevUser", "TMdiErrorForm") and its forms that live for the program
+// run ("TSetFFForm", "TVarBox") in the global window registry: the
+// program's entry calls it before the main window is made.
+void RegisterToolWindows();
+
+}  // namespace dalu::tools
