@@ -18,12 +18,15 @@
 #include <QToolButton>
 
 #include "curves/btn_right_dlg.h"
+#include "curves/curve_windows.h"
 #include "curves/curve.h"
 #include "curves/drive_types.h"
 #include "curves/value_grid.h"
 #include "platform/forms/scripted_prompts.h"
 #include "shell/graph_control.h"
 #include "shell/print_frm.h"
+#include "shell/shell_forms.h"
+#include "shell/window_registry.h"
 #include "tests/print/pdf_text.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
@@ -332,6 +335,20 @@ TEST_F(EditCurveDialogTest, CancelledPrintPrintsNothing) {
   EXPECT_EQ(prompts.PrintDialogs().size(), 1u);
   EXPECT_FALSE(printFrm.isVisible());
   EXPECT_EQ(form.Chart().parentWidget()->objectName(), "GraphPanel");
+}
+
+TEST(CurveGlobalForms, StartUpCreatesThemByClassName) {
+  QWidget mainWindow;
+  shell::TWindowRegistry registry;
+  RegisterCurveWindows(registry);
+  shell::RegisterShellForms(registry);
+  registry.CreateGlobalForms({"TPrintFrm", "TFormEditCurve", "TBtnRightDlg"}, &mainWindow);
+  EXPECT_EQ(registry.GlobalForm("TFormEditCurve"), &FormEditCurve());
+  EXPECT_EQ(registry.GlobalForm("TBtnRightDlg"), &BtnRightDlg());
+  EXPECT_EQ(registry.GlobalForm("TPrintFrm"), &shell::PrintFrm());
+  EXPECT_EQ(FormEditCurve().parentWidget(), &mainWindow);
+  registry.FreeGlobalForms();
+  EXPECT_THROW(FormEditCurve(), std::exception);
 }
 
 }  // namespace
