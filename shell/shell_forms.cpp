@@ -5,6 +5,7 @@
 #include "shell/download_box.h"
 #include "shell/load_view_box.h"
 #include "shell/password_dlg.h"
+#include "shell/print_frm.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -15,6 +16,7 @@ void RegisterShellForms(TWindowRegistry& registry) {
   registry.RegisterGlobalForm("TAboutBox", [](QWidget* mainWindow) { return new TAboutBox(mainWindow); });
   registry.RegisterGlobalForm("TDownloadBox", [](QWidget*) { return new TDownloadBox; });
   registry.RegisterGlobalForm("TDeviceBox", [](QWidget*) { return new TDeviceBox; });
+  registry.RegisterGlobalForm("TPrintFrm", [](QWidget* mainWindow) { return &CreatePrintFrm(mainWindow); });
   registry.RegisterGlobalForm("TLoadViewBox", [](QWidget* mainWindow) { return new TLoadViewBox(mainWindow); });
   registry.RegisterGlobalForm("TPasswordDlg", [](QWidget* mainWindow) { return new TPasswordDlg(mainWindow); });
 }
