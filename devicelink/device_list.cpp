@@ -117,14 +117,17 @@ void TDeviceList::SaveToText(rtl::TextFileWriter& file) const {
   }
 }
 
-// Numbers above 255 keep their low eight bits, as the list always did.
+// A number outside 0..255 is refused: cut to its low eight bits it would
+// name another device without anyone noticing.
 void TDeviceList::LoadFromText(rtl::TextFileReader& file) {
   if (NextLine(file) != kBlockTag) return;
   if (NextLine(file) != kBlockVersion) return;
   const std::int32_t count = DecimalLine(file);
   for (std::int32_t i = 0; i < count; ++i) {
-    const auto number = static_cast<std::uint8_t>(DecimalLine(file));
-    Append(number, NextLine(file));
+    const std::int32_t number = DecimalLine(file);
+    if (number < 0 || number > 255)
+      throw rtl::EConvertError("'" + std::to_string(number) + "' is not a valid device number");
+    Append(static_cast<std::uint8_t>(number), NextLine(file));
   }
 }
 

@@ -30,6 +30,16 @@ void DrawRows(QPainter& painter, int marked) {
   }
 }
 
+// A table of three columns, the one marked by `marked` in yellow.
+void DrawColumns(QPainter& painter, int marked) {
+  for (int col = 0; col < 3; ++col) {
+    const QRect cell(1 + col * 4, 1, 4, 9);
+    painter.fillRect(cell, col == marked ? QColor(0xFF, 0xE0, 0x40) : QColor(Qt::white));
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.drawRect(cell);
+  }
+}
+
 }  // namespace
 
 QIcon OpenFileGlyph() {
@@ -78,6 +88,48 @@ QIcon RemoveRowGlyph() {
   return Glyph([](QPainter& painter) {
     DrawRows(painter, 1);
     painter.fillRect(QRect(9, 8, 7, 2), QColor(0xC0, 0x00, 0x00));
+  });
+}
+
+QIcon AddColumnGlyph() {
+  return Glyph([](QPainter& painter) {
+    DrawColumns(painter, 2);
+    const QColor green(0x00, 0x90, 0x00);
+    painter.fillRect(QRect(8, 12, 7, 2), green);
+    painter.fillRect(QRect(10, 10, 2, 6), green);
+  });
+}
+
+QIcon InsertColumnGlyph() {
+  return Glyph([](QPainter& painter) {
+    DrawColumns(painter, 1);
+    painter.setPen(QColor(0x00, 0x90, 0x00));
+    painter.setBrush(QColor(0x00, 0x90, 0x00));
+    const QPointF arrow[] = {{7, 11}, {4, 15}, {10, 15}};
+    painter.drawPolygon(arrow, 3);
+  });
+}
+
+QIcon RemoveColumnGlyph() {
+  return Glyph([](QPainter& painter) {
+    DrawColumns(painter, 1);
+    painter.fillRect(QRect(3, 12, 9, 2), QColor(0xC0, 0x00, 0x00));
+  });
+}
+
+QIcon UpdateLoopGlyph() {
+  return Glyph([](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor blue(0x20, 0x50, 0xB0);
+    painter.setPen(QPen(blue, 2));
+    painter.drawArc(QRect(3, 3, 10, 10), 30 * 16, 150 * 16);
+    painter.drawArc(QRect(3, 3, 10, 10), 210 * 16, 150 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(blue);
+    const QPointF top[] = {{1, 6}, {7, 6}, {4, 10}};
+    const QPointF bottom[] = {{15, 10}, {9, 10}, {12, 6}};
+    painter.drawPolygon(top, 3);
+    painter.drawPolygon(bottom, 3);
   });
 }
 

@@ -10,5 +10,10 @@ QIcon SaveFileGlyph();
 QIcon AddRowGlyph();
 QIcon InsertRowGlyph();
 QIcon RemoveRowGlyph();
+QIcon AddColumnGlyph();
+QIcon InsertColumnGlyph();
+QIcon RemoveColumnGlyph();
+// Two arrows chasing each other round: a cyclic update.
+QIcon UpdateLoopGlyph();
 
 }  // namespace dalu::tools

@@ -15,6 +15,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/text_file.h"
 #include "tools/data_grid.h"
+#include "tools/speed_button.h"
 #include "tools/tool_glyphs.h"
 
 namespace dalu::tools {
@@ -42,16 +43,6 @@ protected:
 private:
   std::function<void()> onResize_;
 };
-
-QToolButton* SpeedButton(QWidget* parent, const QIcon& glyph, const char* hint, std::function<void()> onClick) {
-  auto* button = new QToolButton(parent);
-  button->setIcon(glyph);
-  button->setToolTip(hint);
-  button->setAutoRaise(true);
-  button->setFixedSize(25, 25);
-  QObject::connect(button, &QToolButton::clicked, parent, [onClick = std::move(onClick)] { forms::Guarded(onClick); });
-  return button;
-}
 
 forms::FileDialog VariableFileDialog() {
   forms::FileDialog dialog;
