@@ -1,5 +1,6 @@
 #include "bench/bench_environment.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -9,6 +10,11 @@
 #include <unistd.h>
 
 namespace dalu::bench {
+
+int Fail(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return 1;
+}
 
 double ProcessCpuSeconds(long long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

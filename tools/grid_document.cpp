@@ -122,7 +122,7 @@ bool TGridDocument::ReadValues(char letter) { return Pass(letter, true); }
 
 bool TGridDocument::WriteValues() { return Pass('W', false); }
 
-bool TGridDocument::ReadCell(int col, int row) {
+bool TGridDocument::CellTransfer(int col, int row, bool read) {
   const int device = DeviceOf(col);
   const int parameter = ParameterOf(row);
   if (busy_) return true;
@@ -131,20 +131,12 @@ bool TGridDocument::ReadCell(int col, int row) {
     return false;
   }
   rtl::FlagGuard busy(busy_);
-  return Transfer(device, parameter, true);
+  return Transfer(device, parameter, read);
 }
 
-bool TGridDocument::WriteCell(int col, int row) {
-  const int device = DeviceOf(col);
-  const int parameter = ParameterOf(row);
-  if (busy_) return true;
-  if (device < 0 || parameter < 0 || !parameters_.IsValid(parameter)) {
-    forms::Beep();
-    return false;
-  }
-  rtl::FlagGuard busy(busy_);
-  return Transfer(device, parameter, false);
-}
+bool TGridDocument::ReadCell(int col, int row) { return CellTransfer(col, row, true); }
+
+bool TGridDocument::WriteCell(int col, int row) { return CellTransfer(col, row, false); }
 
 void TGridDocument::ReadRow(int row) {
   for (int device = 0; device < DeviceCount(); ++device)

@@ -149,9 +149,11 @@ private:
   int ParameterOf(int row) const;
   int DeviceOf(int col) const;
   bool TakesPart(int parameter, char letter, bool skipped) const;
-  // One transfer of a pass or of a single cell: runs `transfer` for the
-  // cell and shows it; a failure is shown and answers false.
+  // One value of a pass or of a single cell, read into the array or
+  // written from it, then shown; a failure is shown and answers false.
   bool Transfer(int device, int parameter, bool read);
+  // ReadCell and WriteCell: a valid row's cell, outside a pass.
+  bool CellTransfer(int col, int row, bool read);
   bool Pass(char letter, bool read);
   void InsertDeviceLines(int index, const std::vector<std::string>& lines);
   void ReplaceMissingDevices();

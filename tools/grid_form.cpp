@@ -124,9 +124,7 @@ TMdiGridForm::~TMdiGridForm() = default;
 
 QWidget* TMdiGridForm::CreateToolPanel() {
   auto* panel = new QWidget(this);
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
+  QHBoxLayout* row = ToolPanelRow(panel);
   openSpeedBtn_ = SpeedButton(panel, OpenFileGlyph(), "Load from File", [this] { OpenSpeedBtnClick(); });
   saveSpeedBtn_ = SpeedButton(panel, SaveFileGlyph(), "Save to File", [this] { SaveGridFile(); });
   speedBtnRead_ = new MouseUpButton(

@@ -18,13 +18,6 @@ constexpr const char* kBlockName = "TParameterList";
 constexpr const char* kBlockVersion = "1";
 constexpr const char* kDefaultTypeCode = "HX";
 
-// A line past the end of the file reads as empty, as the run time did.
-std::string NextLine(rtl::TextFileReader& file) {
-  std::string line;
-  if (!file.ReadLine(line)) line.clear();
-  return line;
-}
-
 const char* BooleanText(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
@@ -102,15 +95,15 @@ void TParameterField::SaveToText(rtl::TextFileWriter& file) const {
 }
 
 void TParameterField::LoadFromText(rtl::TextFileReader& file) {
-  name_ = NextLine(file);
-  address_ = rtl::StrToInt(NextLine(file));
-  SetTypeCode(NextLine(file));
-  const std::string access = NextLine(file);
+  name_ = file.NextLine();
+  address_ = rtl::StrToInt(file.NextLine());
+  SetTypeCode(file.NextLine());
+  const std::string access = file.NextLine();
   access_ = access.empty() ? ' ' : access.front();
-  addressValid_ = NextLine(file) == "True";
+  addressValid_ = file.NextLine() == "True";
   // A code this program does not know never makes a valid row: the row
   // would have no type to show its values with.
-  typeValid_ = NextLine(file) == "True" && type_ != nullptr;
+  typeValid_ = file.NextLine() == "True" && type_ != nullptr;
   if (!typeValid_) type_.reset();
 }
 
@@ -192,9 +185,9 @@ void TParameterList::SaveToText(rtl::TextFileWriter& file) const {
 }
 
 void TParameterList::LoadFromText(rtl::TextFileReader& file) {
-  if (NextLine(file) != kBlockName) return;
-  if (NextLine(file) != kBlockVersion) return;
-  const std::int32_t count = rtl::StrToInt(NextLine(file));
+  if (file.NextLine() != kBlockName) return;
+  if (file.NextLine() != kBlockVersion) return;
+  const std::int32_t count = rtl::StrToInt(file.NextLine());
   if (count <= 0) return;
   std::vector<std::unique_ptr<TParameterField>> loaded;
   for (std::int32_t i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QHBoxLayout>
 #include <QToolButton>
 
 #include "platform/forms/exception_barrier.h"
@@ -20,6 +21,13 @@ QToolButton* SpeedButton(QWidget* parent, const QIcon& glyph, const char* hint, 
   ShapeSpeedButton(*button, glyph, hint);
   QObject::connect(button, &QToolButton::clicked, parent, [onClick = std::move(onClick)] { forms::Guarded(onClick); });
   return button;
+}
+
+QHBoxLayout* ToolPanelRow(QWidget* panel) {
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(2);
+  return row;
 }
 
 }  // namespace dalu::tools

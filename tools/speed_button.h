@@ -4,6 +4,7 @@
 
 #include <QIcon>
 
+class QHBoxLayout;
 class QToolButton;
 class QWidget;
 
@@ -15,5 +16,7 @@ namespace dalu::tools {
 QToolButton* SpeedButton(QWidget* parent, const QIcon& glyph, const char* hint, std::function<void()> onClick);
 // The same look for a button made elsewhere.
 void ShapeSpeedButton(QToolButton& button, const QIcon& glyph, const char* hint);
+// The row of buttons and labels of a tool panel, made in `panel`.
+QHBoxLayout* ToolPanelRow(QWidget* panel);
 
 }  // namespace dalu::tools

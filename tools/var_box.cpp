@@ -74,9 +74,7 @@ TVarBox::~TVarBox() = default;
 
 QWidget* TVarBox::CreateToolPanel() {
   auto* panel2 = new QWidget(this);
-  auto* row = new QHBoxLayout(panel2);
-  row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
+  QHBoxLayout* row = ToolPanelRow(panel2);
   openVarFileBtn_ = SpeedButton(panel2, OpenFileGlyph(), "Open from File", [this] { LoadVarFromFileBtnClick(); });
   saveVarToFileBtn_ = SpeedButton(panel2, SaveFileGlyph(), "Save to File", [this] { SaveVarToFileBtnClick(); });
   addVarBtn_ = SpeedButton(panel2, AddRowGlyph(), "Add Variable", [this] { AddVarBtnClick(); });

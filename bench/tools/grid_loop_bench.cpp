@@ -16,11 +16,10 @@
 #include <QToolButton>
 
 #include "bench/bench_environment.h"
+#include "tests/e2e/program_start.h"
 #include "devicelink/device_interface.h"
-#include "platform/forms/message_pump.h"
 #include "platform/forms/prompts.h"
 #include "platform/profile/ini_file.h"
-#include "platform/rtl/tick_source.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tools/data_grid.h"
 #include "tools/grid_form.h"
@@ -53,20 +52,6 @@ double BestRate(const std::function<int()>& cells) {
     best = std::max(best, read / seconds);
   }
   return best;
-}
-
-bool Open(devicelink::TDeviceInterface& interface) {
-  const std::int64_t deadline = rtl::TickNow() + 60'000;
-  while (rtl::TickNow() < deadline) {
-    if (interface.OpenStep()) return true;
-    forms::PumpFor([] { return false; }, 1);
-  }
-  return false;
-}
-
-int Fail(const char* why) {
-  std::fprintf(stderr, "%s\n", why);
-  return 1;
 }
 
 std::string AddressText(int row) { return std::to_string(kFirstAddress + 2 * row); }
@@ -108,11 +93,11 @@ int main(int argc, char** argv) {
 
   sim::DalusimProcess simulator;
   if (!simulator.Start({"--paced", "--comports", environment.ProgramDir().string()}))
-    return Fail("dalusim did not start");
+    return bench::Fail("dalusim did not start");
   profile::IniFile(environment.ProgramDir() / "CORDALU.INI").WriteString("devices", "Device1", "COM1");
   devicelink::DeviceInterface = std::make_unique<devicelink::TDeviceInterface>(
       devicelink::TDeviceInterface::Setup{environment.ProgramDir() / "CORDALU.INI", {}, nullptr});
-  if (!Open(*devicelink::DeviceInterface)) return Fail("the device interface did not open");
+  if (!test::OpenAsTheProgramDoes(*devicelink::DeviceInterface)) return bench::Fail("the device interface did not open");
 
   auto* window = new tools::TMdiGridForm(nullptr, {});
   FillGrid(*window);
@@ -133,7 +118,7 @@ int main(int argc, char** argv) {
     plainRate = std::max(plainRate, BestRate(plainReads));
     gridRate = std::max(gridRate, BestRate(gridPass));
   }
-  if (gridRate == 0 || plainRate == 0) return Fail("a read failed");
+  if (gridRate == 0 || plainRate == 0) return bench::Fail("a read failed");
 
   const double ratio = gridRate / plainRate;
   std::printf("Grid update loop at 9600 baud through daluserv, %d rows, best of %d windows of %.1f s:\n",

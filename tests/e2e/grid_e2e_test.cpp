@@ -6,10 +6,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -26,6 +24,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/support/xvfb_display.h"
+#include "tests/tools/grid_typing.h"
 #include "tools/data_grid.h"
 #include "tools/grid_form.h"
 
@@ -71,15 +70,7 @@ protected:
   }
   // Text typed into a cell through the grid's editor.
   static void Type(TDataGrid& grid, int col, int row, const QString& text) {
-    grid.SetCurrent(col, row);
-    grid.setFocus();
-    QTest::keyClick(&grid, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    test::TypeIntoCell(grid, col, row, text);
   }
   static void TypeRow(TDataGrid& grid, int row, const char* name, const char* address, const char* type,
                       const char* access) {
@@ -218,19 +209,9 @@ TEST(GridOnScreen, TheRoundUnderXvfb) {
   std::filesystem::remove(picture);
   dalu::test::XvfbDisplay display;
   ASSERT_TRUE(display.Start(1024, 768));
-  QProcess client;
-  client.setProcessEnvironment(display.Environment());
-  client.setProcessChannelMode(QProcess::ForwardedChannels);
-  client.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GridEndToEnd.*", "--gtest_brief=1"});
-  ASSERT_TRUE(client.waitForStarted(10000));
-  const bool ended = forms::PumpFor([&client] { return client.state() == QProcess::NotRunning; }, 120000);
-  if (!ended) {
-    client.kill();
-    client.waitForFinished(10000);
-  }
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(client.exitCode(), 0);
+  EXPECT_EQ(display.RunClient(QCoreApplication::applicationFilePath(),
+                              {"--gtest_filter=GridEndToEnd.*", "--gtest_brief=1"}, 120000),
+            0);
   EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(560, 280));
 }
 
