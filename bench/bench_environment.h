@@ -17,4 +17,8 @@ int Fail(const char* why);
 // Processor time (user + system) that a process has used so far, in seconds.
 double ProcessCpuSeconds(long long pid);
 
+// The share of one core, in per cent, that a process uses over `seconds` of
+// wall time, while this process pumps its event loop.
+double CpuPercentOver(long long pid, double seconds);
+
 }  // namespace dalu::bench

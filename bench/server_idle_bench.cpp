@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include "bench/bench_environment.h"
-#include "platform/forms/message_pump.h"
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
 
@@ -25,11 +24,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the client did not connect\n");
     return 1;
   }
-  const long long pid = server.Process().processId();
-  const double before = dalu::bench::ProcessCpuSeconds(pid);
-  dalu::forms::PumpFor([] { return false; }, static_cast<std::int64_t>(kSeconds * 1000));
-  const double used = dalu::bench::ProcessCpuSeconds(pid) - before;
-  const double percent = 100.0 * used / kSeconds;
+  const double percent = dalu::bench::CpuPercentOver(server.Process().processId(), kSeconds);
   std::printf("daluserv idle with one client: %.2f %% of a core over %.0f s (target below %.0f %%: %s)\n", percent,
               kSeconds, kTargetPercent, percent < kTargetPercent ? "met" : "MISSED");
   client.Close();

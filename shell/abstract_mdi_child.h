@@ -64,6 +64,9 @@ public:
   std::string LoadWindowFile(const std::filesystem::path& path);
 
 protected:
+  // For a window whose model keeps the busy state itself.
+  bool& BusyFlag() { return busy_; }
+
   // The close question of the window; the base agrees.
   virtual bool FormCloseQuery();
   // The window is closing (after its close question agreed).

@@ -14,10 +14,12 @@
 
 #include "devicelink/device_interface.h"
 #include "platform/forms/exception_barrier.h"
+#include "platform/forms/hourglass_cursor.h"
 #include "platform/forms/message_pump.h"
 #include "platform/forms/prompts.h"
 #include "platform/rtl/text_file.h"
 #include "shell/device_box.h"
+#include "shell/window_registry.h"
 #include "tools/data_grid.h"
 #include "tools/speed_button.h"
 #include "tools/tool_errors.h"
@@ -57,33 +59,40 @@ private:
 // The hourglass and a disabled button for the length of a device pass.
 class PassGuard {
 public:
-  explicit PassGuard(QToolButton& button) : button_(button) {
-    button_.setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~PassGuard() {
-    QApplication::restoreOverrideCursor();
-    button_.setEnabled(true);
-  }
+  explicit PassGuard(QToolButton& button) : button_(button) { button_.setEnabled(false); }
+  ~PassGuard() { button_.setEnabled(true); }
   PassGuard(const PassGuard&) = delete;
   PassGuard& operator=(const PassGuard&) = delete;
 
 private:
   QToolButton& button_;
+  forms::HourglassCursor hourglass_;
 };
+
+// The program's global form of that class when the start-up made one, else
+// one for this showing.
+template <class Form>
+void ShowModal(const char* className, const std::function<void(Form&)>& show) {
+  if (auto* global = dynamic_cast<Form*>(shell::TWindowRegistry::Global().GlobalForm(className))) return show(*global);
+  Form local;
+  show(local);
+}
 
 // The program's device box: the lines `fill` gives, the selected ones in
 // the order of the list.
 std::optional<std::vector<std::string>> ChooseInDeviceBox(
     const std::function<void(devicelink::ListBoxItems&)>& fill) {
-  shell::TDeviceBox box;
-  fill(box.DeviceItems());
-  if (box.exec() != QDialog::Accepted) return std::nullopt;
-  std::vector<std::string> lines;
-  QListWidget& list = box.DeviceList();
-  for (int row = 0; row < list.count(); ++row)
-    if (list.item(row)->isSelected()) lines.push_back(list.item(row)->text().toStdString());
-  return lines;
+  std::optional<std::vector<std::string>> chosen;
+  ShowModal<shell::TDeviceBox>("TDeviceBox", [&](shell::TDeviceBox& box) {
+    QListWidget& list = box.DeviceList();
+    list.clear();
+    fill(box.DeviceItems());
+    if (box.exec() != QDialog::Accepted) return;
+    chosen.emplace();
+    for (int row = 0; row < list.count(); ++row)
+      if (list.item(row)->isSelected()) chosen->push_back(list.item(row)->text().toStdString());
+  });
+  return chosen;
 }
 
 forms::FileDialog GridFileDialog(const std::string& fileName) {
@@ -287,8 +296,7 @@ void TMdiGridForm::RowChanged(int) { grid_->Repaint(); }
 
 void TMdiGridForm::MouseDown(TMouseButton button, int col, int row) {
   if (button != TMouseButton::Right || col != kTypeColumn || row != 0) return;
-  TTypeHelpBox box(this);
-  box.exec();
+  ShowModal<TTypeHelpBox>("TTypeHelpBox", [](TTypeHelpBox& box) { box.exec(); });
 }
 
 void TMdiGridForm::resizeEvent(QResizeEvent* event) {

@@ -12,13 +12,13 @@
 #include <QCoreApplication>
 
 #include "bench/bench_environment.h"
-#include "tests/e2e/program_start.h"
 #include "devicelink/device_codes.h"
 #include "devicelink/device_interface.h"
 #include "platform/profile/ini_file.h"
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
 #include "tests/sim/controller/dalusim_process.h"
+#include "tests/support/program_start.h"
 
 namespace {
 

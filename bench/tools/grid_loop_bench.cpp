@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 #include "bench/bench_environment.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "devicelink/device_interface.h"
 #include "platform/forms/prompts.h"
 #include "platform/profile/ini_file.h"

@@ -30,6 +30,21 @@ struct FileDialog {
   std::string fileName;    // proposed name
 };
 
+// The print dialog: the range to print and where to (a printer or a PDF
+// file).
+enum class PrintRange { All, Selection };
+
+struct PrintDialog {
+  bool selectionEnabled = true;  // the range "Selection" may be chosen
+  PrintRange range = PrintRange::All;
+};
+
+struct PrintChoice {
+  PrintRange range = PrintRange::All;
+  std::string printerName;  // empty: the default printer
+  std::string outputFile;   // not empty: a PDF file instead of a printer
+};
+
 class Prompts {
 public:
   virtual ~Prompts() = default;
@@ -40,6 +55,8 @@ public:
   // The chosen file, or nothing when the dialog was cancelled.
   virtual std::optional<std::string> OpenFile(const FileDialog& dialog) = 0;
   virtual std::optional<std::string> SaveFile(const FileDialog& dialog) = 0;
+  // The printer and range chosen, or nothing when the dialog was cancelled.
+  virtual std::optional<PrintChoice> Print(const PrintDialog& dialog) = 0;
 };
 
 // The program's prompts. Raises when none is installed.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStringList>
 
 namespace dalu::forms {
@@ -115,6 +117,25 @@ std::optional<std::string> QtPrompts::SaveFile(const FileDialog& dialog) {
   // The callers ask their own overwrite question.
   qt.setOption(QFileDialog::DontConfirmOverwrite);
   return Run(qt);
+}
+
+// The dialog works on a printer of its own; the program's printer takes the
+// choice over when it prints.
+std::optional<PrintChoice> QtPrompts::Print(const PrintDialog& dialog) {
+  QPrinter printer;
+  QPrintDialog qt(&printer, QApplication::activeWindow());
+  qt.setOption(QAbstractPrintDialog::PrintSelection, dialog.selectionEnabled);
+  qt.setOption(QAbstractPrintDialog::PrintToFile, true);
+  qt.setPrintRange(dialog.range == PrintRange::Selection ? QAbstractPrintDialog::Selection
+                                                         : QAbstractPrintDialog::AllPages);
+  if (qt.exec() != QDialog::Accepted) return std::nullopt;
+  PrintChoice choice;
+  choice.range = qt.printRange() == QAbstractPrintDialog::Selection ? PrintRange::Selection
+                                                                    : PrintRange::All;
+  choice.printerName = printer.printerName().toStdString();
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    choice.outputFile = printer.outputFileName().toStdString();
+  return choice;
 }
 
 }  // namespace dalu::forms

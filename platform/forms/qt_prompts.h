@@ -12,6 +12,7 @@ public:
   void Beep(BeepKind kind) override;
   std::optional<std::string> OpenFile(const FileDialog& dialog) override;
   std::optional<std::string> SaveFile(const FileDialog& dialog) override;
+  std::optional<PrintChoice> Print(const PrintDialog& dialog) override;
 };
 
 // "desc|pattern|desc|pattern" as Qt's name filters ("desc (pattern)"), and

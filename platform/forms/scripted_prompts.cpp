@@ -71,6 +71,10 @@ void ScriptedPrompts::AnswerFile(std::optional<std::string> fileName) {
   fileAnswers_.push_back(std::move(fileName));
 }
 
+void ScriptedPrompts::AnswerPrint(std::optional<PrintChoice> choice) {
+  printAnswers_.push_back(std::move(choice));
+}
+
 Button ScriptedPrompts::Show(const MessageBox& box) {
   boxes_.push_back(box);
   events_.push_back(Describe(box));
@@ -106,6 +110,18 @@ std::optional<std::string> ScriptedPrompts::NextFile(const char* kind, const Fil
   }
   auto answer = std::move(fileAnswers_.front());
   fileAnswers_.pop_front();
+  return answer;
+}
+
+std::optional<PrintChoice> ScriptedPrompts::Print(const PrintDialog& dialog) {
+  printDialogs_.push_back(dialog);
+  events_.push_back("print");
+  if (printAnswers_.empty()) {
+    ReportUnexpected("print dialog");
+    return std::nullopt;
+  }
+  auto answer = std::move(printAnswers_.front());
+  printAnswers_.pop_front();
   return answer;
 }
 

@@ -27,22 +27,29 @@ public:
   void Answer(Button button);
   // The next file dialog is answered with `fileName`, or cancelled.
   void AnswerFile(std::optional<std::string> fileName);
+  // The next print dialog is answered with `choice`, or cancelled.
+  void AnswerPrint(std::optional<PrintChoice> choice);
 
   Button Show(const MessageBox& box) override;
   void Beep(BeepKind kind) override;
   std::optional<std::string> OpenFile(const FileDialog& dialog) override;
   std::optional<std::string> SaveFile(const FileDialog& dialog) override;
+  std::optional<PrintChoice> Print(const PrintDialog& dialog) override;
 
   const std::vector<MessageBox>& Boxes() const { return boxes_; }
   // The texts of the boxes shown, in order.
   std::vector<std::string> Texts() const;
   const std::vector<BeepKind>& Beeps() const { return beeps_; }
   const std::vector<FileDialog>& FileDialogs() const { return dialogs_; }
+  const std::vector<PrintDialog>& PrintDialogs() const { return printDialogs_; }
   // Boxes, beeps and dialogs in the order they came, one line each:
-  // "beep", "error beep", "Error: text [OK]", "open: title", "save: title".
+  // "beep", "error beep", "Error: text [OK]", "open: title", "save: title",
+  // "print".
   const std::vector<std::string>& Events() const { return events_; }
   // Queued answers not used yet.
-  std::size_t PendingAnswers() const { return answers_.size() + fileAnswers_.size(); }
+  std::size_t PendingAnswers() const {
+    return answers_.size() + fileAnswers_.size() + printAnswers_.size();
+  }
 
 private:
   std::optional<std::string> NextFile(const char* kind, const FileDialog& dialog);
@@ -50,9 +57,11 @@ private:
   Prompts* previous_;
   std::deque<Button> answers_;
   std::deque<std::optional<std::string>> fileAnswers_;
+  std::deque<std::optional<PrintChoice>> printAnswers_;
   std::vector<MessageBox> boxes_;
   std::vector<BeepKind> beeps_;
   std::vector<FileDialog> dialogs_;
+  std::vector<PrintDialog> printDialogs_;
   std::vector<std::string> events_;
 };
 

@@ -167,11 +167,14 @@ std::string FractionDigits(const Decimal& decimal, const NumberPattern& number) 
 
 }  // namespace
 
-std::string FloatToStr(double value) {
+std::string FloatToStr(double value) { return FloatToStrGeneral(value, kSignificantDigits); }
+
+std::string FloatToStrGeneral(double value, int precision) {
   if (!std::isfinite(value)) return NotFinite(value);
-  const Decimal decimal = ToDecimal(value);
+  precision = std::clamp(precision, 1, kSignificantDigits);
+  const Decimal decimal = ToDecimal(value, precision);
   if (decimal.digits.empty()) return "0";
-  if (decimal.point > kSignificantDigits || decimal.point < -3) return Scientific(decimal);
+  if (decimal.point > precision || decimal.point < -3) return Scientific(decimal);
   NumberPattern general;
   general.integerZeros = 1;
   general.mostDecimals = std::max(0, static_cast<int>(decimal.digits.size()) - decimal.point);

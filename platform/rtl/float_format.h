@@ -10,6 +10,9 @@ namespace dalu::rtl {
 // "1E-5". Plain digits while the number has at most 15 integer digits and
 // is not below 0.0001.
 std::string FloatToStr(double value);
+// The same general form with `precision` significant digits (1 to 15):
+// 999.9921875 with 6 gives "999.992".
+std::string FloatToStrGeneral(double value, int precision);
 
 // The scientific form "-d.ddd...E+dddd" with `precision` significant digits
 // (1 to 17) and at least `exponentDigits` exponent digits (0 to 4): 1234

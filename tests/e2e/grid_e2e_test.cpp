@@ -19,7 +19,7 @@
 #include "platform/forms/message_pump.h"
 #include "platform/forms/scripted_prompts.h"
 #include "shell/device_box.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"

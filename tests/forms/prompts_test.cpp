@@ -39,6 +39,26 @@ TEST(Prompts, ScriptedAnswersInOrderAndRecordsEverything) {
   EXPECT_EQ(prompts.PendingAnswers(), 0u);
 }
 
+TEST(Prompts, ThePrintDialogTakesQueuedChoicesAndIsRecorded) {
+  ScriptedPrompts prompts;
+  PrintChoice selection;
+  selection.range = PrintRange::Selection;
+  selection.outputFile = "/tmp/print.pdf";
+  prompts.AnswerPrint(selection);
+  prompts.AnswerPrint(std::nullopt);
+  PrintDialog dialog;
+  dialog.selectionEnabled = false;
+  const auto first = CurrentPrompts().Print(dialog);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->range, PrintRange::Selection);
+  EXPECT_EQ(first->outputFile, "/tmp/print.pdf");
+  EXPECT_EQ(CurrentPrompts().Print(PrintDialog{}), std::nullopt);
+  EXPECT_EQ(prompts.Events(), (std::vector<std::string>{"print", "print"}));
+  ASSERT_EQ(prompts.PrintDialogs().size(), 2u);
+  EXPECT_FALSE(prompts.PrintDialogs()[0].selectionEnabled);
+  EXPECT_EQ(prompts.PendingAnswers(), 0u);
+}
+
 TEST(Prompts, UnexpectedBoxIsReportedAndAnsweredAsClosed) {
   std::vector<std::string> reported;
   SetUnexpectedPromptHandler([&](const std::string& what) { reported.push_back(what); });
@@ -49,13 +69,15 @@ TEST(Prompts, UnexpectedBoxIsReportedAndAnsweredAsClosed) {
     FileDialog save;
     save.title = "Save";
     EXPECT_EQ(CurrentPrompts().SaveFile(save), std::nullopt);
+    EXPECT_EQ(CurrentPrompts().Print(PrintDialog{}), std::nullopt);
     prompts.Answer(Button::Yes);
   }
   SetUnexpectedPromptHandler([](const std::string& what) { ADD_FAILURE() << "unexpected prompt: " << what; });
-  ASSERT_EQ(reported.size(), 3u);
+  ASSERT_EQ(reported.size(), 4u);
   EXPECT_EQ(reported[0], "box Confirmation: Save file? [Yes, No, Cancel]");
   EXPECT_EQ(reported[1], "file dialog save: Save");
-  EXPECT_EQ(reported[2], "1 queued answer(s) never asked for");
+  EXPECT_EQ(reported[2], "print dialog");
+  EXPECT_EQ(reported[3], "1 queued answer(s) never asked for");
 }
 
 TEST(Prompts, ScriptedPromptsPutThePreviousOnesBack) {

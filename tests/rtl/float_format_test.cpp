@@ -89,6 +89,17 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits) {
   }
 }
 
+TEST(FloatToStrGeneral, FewerSignificantDigits) {
+  struct Case {
+    double value;
+    int precision;
+    const char* expected;
+  };
+  const Case cases[] = {{999.9921875, 6, "999.992"}, {1000, 7, "1000"},   {12346, 4, "1.235E4"},
+                        {0.126, 2, "0.13"},          {99.96, 3, "100"},   {-2.6, 1, "-3"}};
+  for (const Case& c : cases) EXPECT_EQ(FloatToStrGeneral(c.value, c.precision), c.expected) << c.expected;
+}
+
 TEST(FloatToStrExponent, SignificantDigitsAndExponentWidth) {
   EXPECT_EQ(FloatToStrExponent(1234, 7, 4), "1.234000E+0003");
   EXPECT_EQ(FloatToStrExponent(-1234, 7, 4), "-1.234000E+0003");

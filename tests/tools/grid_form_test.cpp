@@ -122,8 +122,8 @@ TEST_F(GridWindow, ANewGridWindow) {
 }
 
 TEST_F(GridWindow, RegisteredForCreateGrid) {
-  shell::TWindowRegistry registry;
-  RegisterToolWindows(registry);
+  RegisterToolWindows();
+  shell::TWindowRegistry& registry = shell::TWindowRegistry::Global();
   ASSERT_TRUE(registry.Has("TMdiGridForm"));
   QPointer<shell::TAbstractMdiChild> made = registry.Create("TMdiGridForm", nullptr, {});
   ASSERT_NE(made, nullptr);
