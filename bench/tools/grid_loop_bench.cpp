@@ -18,7 +18,7 @@
 #include "bench/bench_environment.h"
 #include "tests/support/program_start.h"
 #include "devicelink/device_interface.h"
-#include "platform/forms/prompts.h"
+#include "platform/forms/scripted_prompts.h"
 #include "platform/profile/ini_file.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tools/data_grid.h"
@@ -71,25 +71,13 @@ void FillGrid(tools::TMdiGridForm& window) {
   window.CyclicUpdateSpdBt()->setChecked(true);
 }
 
-// Answers every box as closed: a failure shows on standard error instead.
-class QuietPrompts : public forms::Prompts {
-public:
-  forms::Button Show(const forms::MessageBox& box) override {
-    std::fprintf(stderr, "box: %s\n", box.text.c_str());
-    return forms::EscapeButton(box.buttons);
-  }
-  void Beep(forms::BeepKind) override {}
-  std::optional<std::string> OpenFile(const forms::FileDialog&) override { return std::nullopt; }
-  std::optional<std::string> SaveFile(const forms::FileDialog&) override { return std::nullopt; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::BenchEnvironment environment;
   QApplication application(argc, argv);
-  QuietPrompts prompts;
-  forms::SetPrompts(&prompts);
+  // Any box would be a failure: it is written to standard error.
+  forms::ScriptedPrompts prompts;
 
   sim::DalusimProcess simulator;
   if (!simulator.Start({"--paced", "--comports", environment.ProgramDir().string()}))
@@ -134,6 +122,5 @@ int main(int argc, char** argv) {
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   devicelink::DeviceInterface.reset();
-  forms::SetPrompts(nullptr);
   return 0;
 }
