@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <utility>
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
