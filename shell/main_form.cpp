@@ -44,10 +44,18 @@ constexpr int kProductPictureWidth = 61;
 
 bool OpenDeviceInterface() { return devicelink::DeviceInterface != nullptr && devicelink::DeviceInterface->OpenStep(); }
 
+TScriptLoader* Installer() {
+  return dynamic_cast<TScriptLoader*>(TWindowRegistry::Global().GlobalForm(TScriptLoader::kClassName));
+}
+
 // Without an installer there are no paths to load.
-bool LoadInstallerPaths() {
-  auto* installer = dynamic_cast<TScriptLoader*>(TWindowRegistry::Global().GlobalForm(TScriptLoader::kClassName));
-  return installer == nullptr || installer->LoadPaths();
+bool LoadInstallerPaths() { return Installer() == nullptr || Installer()->LoadPaths(); }
+
+void RunInstaller(const forms::FileDialog& dialog, std::uint8_t deviceIndex) {
+  TScriptLoader* installer = Installer();
+  if (installer == nullptr) throw rtl::Exception("The package installer has not been created");
+  installer->Model().OpenDialog = dialog;
+  installer->Install(deviceIndex);
 }
 
 // The product picture of the status bar: the slider over its coils.
@@ -157,7 +165,7 @@ void TMainForm::CreateMenus() {
   AddItem(file, "E&xit", "Exit the application", QKeySequence("Alt+X"), &TMainForm::ExitClick);
 
   QMenu* special = AddMenu("&Special", nullptr);
-  AddItem(special, "&Install Package", nullptr, {}, &TMainForm::InstallPackageClick);
+  installItem_ = AddItem(special, "&Install Package", nullptr, {}, &TMainForm::InstallPackageClick);
   AddItem(special, "Software &Upgrade", nullptr, {}, &TMainForm::SoftwareUpgradeClick);
   AddItem(special, "&Create Grid", nullptr, {}, &TMainForm::CreateGridClick);
   AddItem(special, "&Show Server", nullptr, {}, &TMainForm::ShowServerClick);
@@ -265,6 +273,8 @@ TLoginRoads::Setup TMainForm::LoginRoadsSetup() {
   setup.newModel = NewProgramModel;
   setup.openDialog = OpenDialog;
   setup.enableLoginItem = [this](bool enabled) { loginItem_->setEnabled(enabled); };
+  setup.enableInstallItem = [this](bool enabled) { installItem_->setEnabled(enabled); };
+  setup.install = RunInstaller;
   return setup;
 }
 
@@ -278,8 +288,10 @@ void TMainForm::LoginClick() { loginRoads_.LoginClick(); }
 
 void TMainForm::Offline1Click() { loginRoads_.Offline1Click(); }
 
-// Filled in with the package installer's launch.
-void TMainForm::RunPackage() {}
+void TMainForm::RunPackage() {
+  loginRoads_.RunPackage(
+      {model_.PackageExtension, model_.PackageFilter, model_.PackageTitle, model_.PackageLoginId});
+}
 
 void TMainForm::CloseClick() { mdiArea_->closeActiveSubWindow(); }
 

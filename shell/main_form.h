@@ -124,6 +124,7 @@ private:
   std::unique_ptr<forms::MdiWindowList> windowList_;
   std::vector<QAction*> childItems_;
   QAction* loginItem_ = nullptr;
+  QAction* installItem_ = nullptr;
   TLoginRoads loginRoads_;
 };
 
