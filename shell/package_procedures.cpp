@@ -39,18 +39,6 @@ void PushLongint(TSLInterpreter& interpreter, std::int32_t value) {
   Operands(interpreter).Push(MakeRef<TSLLongint>(value));
 }
 
-// The extension of a file name, with its dot, in upper case; empty when the
-// name has none.
-std::string UpperExtension(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string extension = name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  return extension;
-}
-
 // The section's data position in the archive; a name that the package does
 // not hold is a corrupt package (the index itself would only say that its
 // dictionary has no such name).
@@ -72,6 +60,16 @@ void OpenReader(devicelink::TScriptImageReader& reader, TSLCharFile& archive, co
 }
 
 }  // namespace
+
+std::string UpperExtension(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string extension = name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
+  return extension;
+}
 
 void TSLDownloadProcedure::Execute(TSLInterpreter& interpreter) {
   script::TSLContext& context = interpreter.Context();

@@ -13,6 +13,10 @@
 
 namespace dalu::shell {
 
+// The extension of a file name, with its dot, in upper case; empty when the
+// name has none.
+std::string UpperExtension(const std::string& fileName);
+
 // The host procedures that a package runs with: they reach the package's own
 // sections, the installer's log and the controller being installed. Each
 // takes its operands from the operand stack and leaves its results there;

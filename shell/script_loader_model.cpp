@@ -28,12 +28,6 @@ std::string NameWithoutDirectory(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string UpperExtension(const std::string& path) {
-  const std::string name = NameWithoutDirectory(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : UpperCase(name.substr(dot));
-}
-
 script::Ref<script::TSLCharFile> OpenScriptFile(const std::string& path) {
   auto file = MakeRef<script::TSLCharFile>();
   file->SetFileName(path);
