@@ -1,18 +1,10 @@
 #include "tests/shell/script_loader_fixture.h"
 
-#include "devicelink/server_connector.h"
+#include "tests/devicelink/recording_device.h"
 #include "tests/support/test_env.h"
 
 namespace dalu::shell::test {
 namespace {
-
-class ConnectedAtOnce : public devicelink::ServerConnector {
-public:
-  bool ConnectStep(const std::string&, const std::string&) override { return true; }
-  std::uint8_t RegisterReceiver(Receiver) override { return 0; }
-  void Execute(const devicelink::TelegramLines&) override {}
-  bool LinkIsClosed() const override { return false; }
-};
 
 constexpr int kMostTicks = 20;
 
@@ -23,7 +15,7 @@ ScriptLoaderTest::ScriptLoaderTest(std::vector<std::string> parameters) {
   device = model.get();
   interface = std::make_unique<devicelink::TDeviceInterface>(
       devicelink::TDeviceInterface::Setup{dalu::test::ProgramDir() / "CORDALU.INI", std::move(parameters), nullptr},
-      std::make_unique<ConnectedAtOnce>(), std::move(model));
+      std::make_unique<devicelink::test::ConnectedAtOnce>(), std::move(model));
   for (int step = 0; step < 10 && !interface->OpenStep(); ++step) {
   }
   EXPECT_TRUE(interface->Opened());
