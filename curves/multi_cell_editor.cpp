@@ -50,14 +50,14 @@ std::uint16_t ReadDriveParameter(parameters::TDeviceServices& services, std::uin
 
 // The code of the list's choice; no choice is command 0.
 int TMultiEditor::CurrentCommandCode() const {
-  const TGridCell current = view_.CurrentCell();
-  const int column = VocabularyColumn(ColumnType(std::clamp(current.Col - 1, 0, ColumnCount() - 1)));
+  const int column = VocabularyColumn(ColumnType(editColumn_));
   if (column < 0 || panel_.CommandIndex < 0) return cmdNoOperation;
   return CommandCode(panel_.CommandIndex, column);
 }
 
 void TMultiEditor::ShowCellInEditor(int column, int state) {
   const TMultiCell cell = cells_->GetCell(column, state);
+  editColumn_ = column;
   const int type = ColumnType(column);
   const int t = VocabularyColumn(type);
   if (t >= 0) {
@@ -88,9 +88,8 @@ void TMultiEditor::CommandIndexChange(int index) {
 }
 
 void TMultiEditor::CommandCboChange(bool picked) {
-  const TGridCell current = view_.CurrentCell();
-  if (current.Col < 1 || current.Col > ColumnCount()) return;
-  const int type = ColumnType(current.Col - 1);
+  if (editColumn_ >= ColumnCount()) return;
+  const int type = ColumnType(editColumn_);
   const int code = CurrentCommandCode();
   UpdateTakePosition();
   LayOutPanel(code, type);
@@ -146,9 +145,8 @@ void TMultiEditor::LayOutPanel(int code, int type) {
 }
 
 void TMultiEditor::UpdateTakePosition() {
-  const TGridCell current = view_.CurrentCell();
-  if (current.Col < 1 || current.Col > ColumnCount()) return;
-  const TColHeader& header = headers_.Get(current.Col - 1);
+  if (editColumn_ >= ColumnCount()) return;
+  const TColHeader& header = headers_.Get(editColumn_);
   panel_.TakePositionVisible = header.DriveType != 0 && CurrentCommandCode() == cmdAbsPosition;
   panel_.TakePositionEnabled = panel_.TakePositionVisible && header.Port != 0 &&
                                header.DriveType == MotorCorvak && commandGroupActive_ && services_ != nullptr &&
@@ -225,9 +223,8 @@ void TMultiEditor::CommandListExit() {
 // The reads pump events: the dialog takes no input until they end, so the
 // position lands in the cell it was asked for.
 void TMultiEditor::TakePositionClick() {
-  if (busy_ || services_ == nullptr) return;
-  const TGridCell current = view_.CurrentCell();
-  const int port = headers_.Get(current.Col - 1).Port;
+  if (busy_ || services_ == nullptr || editColumn_ >= ColumnCount()) return;
+  const int port = headers_.Get(editColumn_).Port;
   if (port < 1 || port > 4) return;
   rtl::FlagGuard busy(busy_);
   view_.SetBusy(true);

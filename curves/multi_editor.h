@@ -295,6 +295,8 @@ private:
   std::string name_;
   TStructureButtons buttons_;
   TCellPanel panel_;
+  // The column of the cell the panel shows.
+  int editColumn_ = 0;
   int savedCommand_ = 0;
   int savedItem_ = 0;
   int savedSpin_ = 0;

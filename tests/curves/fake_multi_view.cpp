@@ -71,15 +71,15 @@ std::optional<TColumnChoice> FakeMultiView::AskColumn(const TColumnQuestion& que
 
 void FakeMultiView::Click(int col, int row) {
   SetFocus(TFocusTarget::Grid);
-  editor_->GridMouseDown({col, row});
   SetSelection({col, row, col, row}, {col, row});
+  editor_->GridMouseDown({col, row});
   editor_->GridMouseUp();
 }
 
 void FakeMultiView::Select(const TGridRect& rect) {
   SetFocus(TFocusTarget::Grid);
-  editor_->GridMouseDown({rect.Left, rect.Top});
   SetSelection(rect, {rect.Left, rect.Top});
+  editor_->GridMouseDown({rect.Left, rect.Top});
   editor_->GridMouseUp();
 }
 
