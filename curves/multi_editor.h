@@ -282,7 +282,6 @@ private:
   parameters::TDeviceServices* services_ = nullptr;
   int parameter24_ = 0;
   int portCount_ = 1;
-  TGridCell clickedCell_;
   TMultiDataArray emptyCells_;
   TMultiDataArray* cells_ = &emptyCells_;
   TMultiDataArray copyBuffer_;

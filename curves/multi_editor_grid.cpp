@@ -81,7 +81,6 @@ void TMultiEditor::GridEnter() {
 }
 
 void TMultiEditor::GridMouseDown(const TGridCell& cell) {
-  clickedCell_ = cell;
   if (cell.Col >= 1 && cell.Row >= 1 && cell.Col <= ColumnCount() && cell.Row <= StateCount()) {
     ShowCellInEditor(cell.Col - 1, cell.Row - 1);
     CommandCboChange(false);
@@ -131,6 +130,7 @@ void TMultiEditor::AddStateClick() {
     SetSpinMaximum();
     modified_ = true;
     UpdateLimitButtons();
+    UpdateStructureButtons();
     view_.ScrollToLastRow();
     view_.SetSelection(selection, current);
     view_.SetFocus(TFocusTarget::Grid);
@@ -150,6 +150,7 @@ void TMultiEditor::InsertStateClick() {
     }
     modified_ = true;
     UpdateLimitButtons();
+    UpdateStructureButtons();
     ReloadEditor();
     view_.SettingsChanged();
   });

@@ -91,6 +91,7 @@ protected:
     Put(0x2001F0, 0x3000);
     Put(0x200264, 0x1000);
     Put(kPositionAddress, 5120);
+    Put(0x200110, 'S' | 'N' << 8);  // serial number "SN"
     dalu::test::WriteFile("CORDALU.INI", "[Devices]\r\nDevice1=COM1\r\n");
     devicelink::DeviceInterface = std::make_unique<devicelink::TDeviceInterface>(
         devicelink::TDeviceInterface::Setup{dalu::test::ProgramDir() / "CORDALU.INI", {}, &dialogs_});
@@ -155,7 +156,9 @@ void TypeInto(QLineEdit* edit, const QString& text) {
 
 TEST_F(MultiEndToEnd, ANewTableWithAPositionTakenFromTheDriveSavedReadBackAndPrinted) {
   forms::ScriptedPrompts prompts;
-  TMultiTableDialog dialog;
+  QWidget mainWindow;
+  mainWindow.setWindowTitle("Corvak-Dalu R1.3.12");
+  TMultiTableDialog dialog(&mainWindow);
   TMultiForm& form = dialog.Form();
   TMulti table;
   table.SetChanged(false);
@@ -233,7 +236,7 @@ TEST_F(MultiEndToEnd, ANewTableWithAPositionTakenFromTheDriveSavedReadBackAndPri
   const auto pdf = dalu::test::ScreenshotDir() / "multi_printout.pdf";
   const auto pages = print::test::PdfPageTexts(pdf);
   ASSERT_EQ(pages.size(), 2u);
-  for (const char* text : {"Multitrigger Table", "Name: Must show", "Drive A - Corvak", "Drive B - Stepper",
+  for (const char* text : {"Multitrigger Table", "Name: Must show", "Version: (Corvak-Dalu R1.3.12, SN)", "Drive A - Corvak", "Drive B - Stepper",
                            "Number of states: 5", "COMMAND", "(Continued)"}) {
     EXPECT_NE(pages[0].find(text), std::string::npos) << text << "\n" << pages[0];
   }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "curves/curves.h"
 #include "curves/drive_types.h"
 #include "curves/multi.h"
 #include "curves/multi_vocabulary.h"
 #include "platform/forms/scripted_prompts.h"
 #include "tests/curves/fake_multi_view.h"
 #include "tests/curves/multi_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace dalu::curves::test {
 namespace {
@@ -70,6 +72,35 @@ TEST_F(MultiEditorTest, LoadAndStoreKeepEveryPartOfTheTable) {
   EXPECT_EQ(stored.Headers(), table.Headers());
   EXPECT_EQ(stored.GetCell(1, 2), (TMultiCell{cmdCurve, 7, 0, 0}));
   EXPECT_TRUE(stored.IsChanged());
+}
+
+TEST_F(MultiEditorTest, ATableReadFromAFileAndStoredUneditedWritesTheSameFile) {
+  table = MakeTable({MotorCorvak, MotorStepper, MotorMagnet}, 6);
+  table.Headers().SetPort(1, 2);
+  table.Headers().SetPort(2, 4);
+  table.SetName("Round trip");
+  table.SetInputMask(0b1011);
+  table.SetTriggerMask(0b0110);
+  table.SetInput(9, InputGotoState(5));
+  table.SetCell(0, 0, {cmdSetPID, 427, 267, 1});
+  table.SetCell(1, 5, {cmdRelPosition, -800, 4096, 128});
+  table.SetCell(2, 3, {cmdSetCP, 3, 2048, 4096});
+  TCurves curves;
+  curves.AddToCurveList(std::make_unique<TMulti>(table));
+  const auto first = dalu::test::ProgramDir() / "first.txt";
+  ASSERT_TRUE(curves.SaveItemToFile(0, first, 4));
+
+  TCurves loaded;
+  bool logWritten = false;
+  ASSERT_TRUE(loaded.LoadFromFile(first, logWritten, 4, false));
+  auto& read = static_cast<TMulti&>(*loaded.CurveList()[0]);
+  TestController fourPorts;
+  editor.LoadFromMulti(read, &fourPorts.services);
+  view.FocusGrid();
+  editor.StoreToMulti(read);
+  const auto second = dalu::test::ProgramDir() / "second.txt";
+  ASSERT_TRUE(loaded.SaveItemToFile(0, second, 4));
+  EXPECT_EQ(dalu::test::ReadFile(second), dalu::test::ReadFile(first));
 }
 
 TEST_F(MultiEditorTest, PortsComeFromTheProductNameAndFreePortsStaySorted) {
