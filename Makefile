@@ -12,7 +12,7 @@ else
 BUILD_DIR ?= build
 endif
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run screenshots bench fuzz clean
 
 all: build
 
@@ -28,12 +28,17 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
+# The configuration program on a demo program directory with a simulated
+# controller as COM1 (or on DALU_PROGRAM_DIR when it is set).
 run: build
-	@if [ -x $(BUILD_DIR)/bin/cordalu ]; then \
-	  $(BUILD_DIR)/bin/cordalu; \
-	else \
-	  echo "The configuration program cordalu is not built yet: nothing to run."; \
-	fi
+	@scripts/demo run $(BUILD_DIR)
+
+# The pictures of the windows: the tests with windows save theirs, then the
+# real cordalu runs under Xvfb on the demo directory with the server's
+# window shown. All of them end up in $(BUILD_DIR)/screenshots.
+screenshots: build
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) -L windows --output-on-failure --timeout 600
+	@scripts/demo screenshot $(BUILD_DIR)
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DDALU_BENCH=ON -DDALU_TESTS=OFF >/dev/null

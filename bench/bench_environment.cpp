@@ -1,5 +1,6 @@
 #include "bench/bench_environment.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -8,7 +9,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/forms/message_pump.h"
+
 namespace dalu::bench {
+
+int Fail(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return 1;
+}
 
 double ProcessCpuSeconds(long long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -26,6 +34,12 @@ double ProcessCpuSeconds(long long pid) {
     }
   }
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double CpuPercentOver(long long pid, double seconds) {
+  const double before = ProcessCpuSeconds(pid);
+  forms::PumpFor([] { return false; }, static_cast<std::int64_t>(seconds * 1000));
+  return 100.0 * (ProcessCpuSeconds(pid) - before) / seconds;
 }
 
 }  // namespace dalu::bench

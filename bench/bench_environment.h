@@ -11,7 +11,14 @@ public:
   BenchEnvironment() : TestEnvironment("dalu-bench") {}
 };
 
+// Writes why a benchmark could not run and answers its exit code.
+int Fail(const char* why);
+
 // Processor time (user + system) that a process has used so far, in seconds.
 double ProcessCpuSeconds(long long pid);
+
+// The share of one core, in per cent, that a process uses over `seconds` of
+// wall time, while this process pumps its event loop.
+double CpuPercentOver(long long pid, double seconds);
 
 }  // namespace dalu::bench

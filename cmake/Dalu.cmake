@@ -22,7 +22,13 @@ function(dalu_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+  # Tests with windows carry the label "windows": `make screenshots` runs
+  # them for the pictures they save.
+  set(labels "")
+  if(ARG_QT)
+    set(labels windows)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 PROPERTIES LABELS "${labels}")
 endfunction()
 
 # dalu_add_subfolders(): adds every folder below the current one that has a

@@ -49,7 +49,7 @@ constexpr TButtonSpec kButtons[] = {
     {B::MoveDown, "MoveDownButton", "Move Selected Curves Down", "\u25bc", 337, 96},
     {B::MoveRight, "MoveRightButton", "Move Selected Curves Right", "\u25b6", 337, 148},
     {B::MoveLeft, "MoveLeftButton", "Move Selected Curves Left", "\u25c0", 337, 184},
-    {B::Save, "SaveButton", "Save Curves to File", "\u2b73", 374, 248},
+    {B::Save, "SaveButton", "Save Curves to File", "\u21a7", 374, 248},
     {B::Download, "DownloadButton", "Download Curves to Controller", "\u21e9", 410, 248},
 };
 
@@ -114,6 +114,9 @@ QHeaderView* MakeHeader(QWidget* parent, const char* name) {
   for (int i = 0; i < 4; ++i) header->resizeSection(i, kSectionWidths[i]);
   header->setStretchLastSection(true);
   header->setSectionsClickable(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Narrow sections as the window's: the headings in the lists' small font.
+  header->setStyleSheet("QHeaderView::section { padding: 0px 2px; font-size: 11px; }");
   return header;
 }
 

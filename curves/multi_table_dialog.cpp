@@ -2,19 +2,20 @@
 
 #include "curves/multi.h"
 #include "curves/multi_form.h"
+#include "shell/program_form.h"
 
 namespace dalu::curves {
 
-TMultiTableDialog::TMultiTableDialog(QWidget* mainWindow) : form_(new TMultiForm(mainWindow)) {}
+TMultiForm& CreateMultiForm(QWidget* mainWindow) { return shell::TProgramForm<TMultiForm>::Create(mainWindow); }
 
-// A form its main window has already taken with it is gone.
-TMultiTableDialog::~TMultiTableDialog() { delete form_.data(); }
+TMultiForm& MultiForm() { return shell::TProgramForm<TMultiForm>::Get("The multitrigger table editor"); }
 
-bool TMultiTableDialog::EditTable(TMulti& table, parameters::TDeviceServices* services) {
-  form_->Editor().LoadFromMulti(table, services);
-  const bool ok = form_->exec() == QDialog::Accepted;
-  form_->ShowFirstPage();
-  if (ok) form_->Editor().StoreToMulti(table);
+bool EditTable(TMulti& table, parameters::TDeviceServices* services) {
+  TMultiForm& form = MultiForm();
+  form.Editor().LoadFromMulti(table, services);
+  const bool ok = form.exec() == QDialog::Accepted;
+  form.ShowFirstPage();
+  if (ok) form.Editor().StoreToMulti(table);
   return ok;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-
 class QWidget;
 
 namespace dalu::parameters {
@@ -13,25 +11,15 @@ namespace dalu::curves {
 class TMulti;
 class TMultiForm;
 
-// The table editor of the program run, as the curve dialogs open it: one
-// "Edit Multi Trigger Table" with its "Set Port and Drive Type", whose copy
-// buffer lives from one table to the next.
-class TMultiTableDialog {
-public:
-  // `mainWindow` owns the dialog; its caption heads the printout.
-  explicit TMultiTableDialog(QWidget* mainWindow = nullptr);
-  ~TMultiTableDialog();
-  TMultiTableDialog(const TMultiTableDialog&) = delete;
-  TMultiTableDialog& operator=(const TMultiTableDialog&) = delete;
+// Creates the program's table editor at start-up, owned by the main window
+// (whose caption heads the printout); its "Set Port and Drive Type" comes
+// with it, and its copy buffer lives from one table to the next.
+TMultiForm& CreateMultiForm(QWidget* mainWindow);
+// The program's table editor. Raises when CreateMultiForm has not run.
+TMultiForm& MultiForm();
 
-  // Loads the table, shows the dialog modally, returns the tab strip to
-  // its first page, and stores the table on Ok (answering true).
-  bool EditTable(TMulti& table, parameters::TDeviceServices* services);
-
-  TMultiForm& Form() { return *form_; }
-
-private:
-  QPointer<TMultiForm> form_;
-};
+// Loads the table, shows the editor modally, returns the tab strip to its
+// first page, and stores the table on Ok (answering true).
+bool EditTable(TMulti& table, parameters::TDeviceServices* services);
 
 }  // namespace dalu::curves

@@ -29,4 +29,26 @@ TAbstractMdiChild* TWindowRegistry::Create(const std::string& className, QWidget
   });
 }
 
+void TWindowRegistry::RegisterGlobalForm(const std::string& className, FormFactory factory) {
+  formFactories_[className] = std::move(factory);
+}
+
+void TWindowRegistry::CreateGlobalForms(const std::vector<std::string>& classNames, QWidget* mainWindow) {
+  for (const std::string& className : classNames) {
+    const auto found = formFactories_.find(className);
+    if (found == formFactories_.end() || globalForms_.count(className) > 0) continue;
+    globalForms_[className] = found->second(mainWindow);
+  }
+}
+
+QWidget* TWindowRegistry::GlobalForm(const std::string& className) const {
+  const auto found = globalForms_.find(className);
+  return found != globalForms_.end() ? found->second.data() : nullptr;
+}
+
+void TWindowRegistry::FreeGlobalForms() {
+  for (auto& [className, form] : globalForms_) delete form.data();
+  globalForms_.clear();
+}
+
 }  // namespace dalu::shell

@@ -10,5 +10,20 @@ QIcon SaveFileGlyph();
 QIcon AddRowGlyph();
 QIcon InsertRowGlyph();
 QIcon RemoveRowGlyph();
+// The parameter grid's device columns and its update loop (two arrows
+// chasing each other round).
+QIcon AddColumnGlyph();
+QIcon InsertColumnGlyph();
+QIcon RemoveColumnGlyph();
+QIcon UpdateLoopGlyph();
+// The control panel's commands and the error inspector's Show and Clear.
+QIcon StartGlyph();
+QIcon StopGlyph();
+QIcon LoadGlyph();
+QIcon ResetGlyph();
+QIcon ShowGlyph();
+QIcon ClearGlyph();
+// A motor moving horizontally (0), upwards (+1) or downwards (-1).
+QIcon MotorMoveGlyph(int angleMode);
 
 }  // namespace dalu::tools

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/forms/prompts.h"
+
 namespace dalu::forms {
 namespace {
 
@@ -43,6 +45,10 @@ ErrorHandler SetErrorHandler(ErrorHandler handler) {
   ErrorHandler previous = std::move(CurrentHandler());
   CurrentHandler() = handler ? std::move(handler) : ErrorHandler(WriteToStandardError);
   return previous;
+}
+
+void ShowErrorsThroughPrompts() {
+  SetErrorHandler([](const std::string& message) { ShowError(message); });
 }
 
 }  // namespace dalu::forms

@@ -18,6 +18,10 @@ bool Guarded(const std::function<void()>& body);
 // Answers the previous handler.
 ErrorHandler SetErrorHandler(ErrorHandler handler);
 
+// How a program with windows shows what the barrier catches: the error beep
+// and an error box with the message, through the program's prompts.
+void ShowErrorsThroughPrompts();
+
 // The text shown for an error caught at the barrier.
 std::string MessageOf(const std::exception_ptr& error);
 

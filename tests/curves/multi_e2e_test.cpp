@@ -158,8 +158,7 @@ TEST_F(MultiEndToEnd, ANewTableWithAPositionTakenFromTheDriveSavedReadBackAndPri
   forms::ScriptedPrompts prompts;
   QWidget mainWindow;
   mainWindow.setWindowTitle("Corvak-Dalu R1.3.12");
-  TMultiTableDialog dialog(&mainWindow);
-  TMultiForm& form = dialog.Form();
+  TMultiForm& form = CreateMultiForm(&mainWindow);
   TMulti table;
   table.SetChanged(false);
   std::string takenPosition;
@@ -207,7 +206,7 @@ TEST_F(MultiEndToEnd, ANewTableWithAPositionTakenFromTheDriveSavedReadBackAndPri
     QTest::mouseClick(form.findChild<QToolButton*>("BitBtn1"), Qt::LeftButton);
     QTest::mouseClick(form.ButtonOk(), Qt::LeftButton);
   });
-  ASSERT_TRUE(dialog.EditTable(table, services_.get()));
+  ASSERT_TRUE(EditTable(table, services_.get()));
   EXPECT_TRUE(prompts.Texts().empty()) << prompts.Texts().front();
 
   EXPECT_EQ(takenPosition, "99.994");

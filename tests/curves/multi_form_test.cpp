@@ -144,22 +144,24 @@ TEST(SetColHead, OffersThePortsAndTypesAndTakesTheFocusToOk) {
 
 TEST(MultiTableDialog, OkStoresTheTableAndTheNextRunStartsOnTheFirstPage) {
   forms::ScriptedPrompts prompts;
-  TMultiTableDialog dialog;
+  QWidget mainWindow;
+  TMultiForm& form = CreateMultiForm(&mainWindow);
+  EXPECT_EQ(&MultiForm(), &form);
   TMulti table = SampleTable();
   QTimer::singleShot(0, [&] {
-    dialog.Form().ShowPage(1);
-    dialog.Form().MultiEditName()->selectAll();
-    QTest::keyClicks(dialog.Form().MultiEditName(), "Renamed");
-    dialog.Form().ButtonOk()->click();
+    form.ShowPage(1);
+    form.MultiEditName()->selectAll();
+    QTest::keyClicks(form.MultiEditName(), "Renamed");
+    form.ButtonOk()->click();
   });
-  EXPECT_TRUE(dialog.EditTable(table, nullptr));
+  EXPECT_TRUE(EditTable(table, nullptr));
   EXPECT_EQ(table.GetName(), "Renamed");
-  EXPECT_EQ(dialog.Form().TabSet1()->currentIndex(), 0);
+  EXPECT_EQ(form.TabSet1()->currentIndex(), 0);
 
   // The stored table is marked changed, so Cancel asks.
   prompts.Answer(Button::No);
-  QTimer::singleShot(0, [&] { dialog.Form().ButtonCancel()->click(); });
-  EXPECT_FALSE(dialog.EditTable(table, nullptr));
+  QTimer::singleShot(0, [&] { form.ButtonCancel()->click(); });
+  EXPECT_FALSE(EditTable(table, nullptr));
   EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Do you want to save changes?"}));
 }
 

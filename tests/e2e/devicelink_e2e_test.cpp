@@ -7,7 +7,7 @@
 
 #include "devicelink/device_interface.h"
 #include "platform/forms/message_pump.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"
 

@@ -9,7 +9,7 @@
 #include "devicelink/device_interface.h"
 #include "platform/forms/scripted_prompts.h"
 #include "portsetup/main_form.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/portsetup/form_driver.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/screenshot.h"

@@ -14,7 +14,7 @@
 #include "parameters/parameter_factory.h"
 #include "parameters/parameter_tree.h"
 #include "platform/rtl/numbers.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/parameters/description_fixture.h"
 #include "tests/sim/controller/dalusim_process.h"
 #include "tests/support/test_env.h"

@@ -11,40 +11,14 @@
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text_file.h"
 #include "shell/window_registry.h"
+#include "tests/shell/stand_in_window.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 
 namespace dalu::shell {
 namespace {
 
-// A tool window whose cyclic work and close question the test sets.
-class TStandInForm : public TAbstractMdiChild {
-public:
-  static constexpr const char* kClassName = "TStandInForm";
-  TStandInForm(QWidget* owner, const TMdiChildParams& params, bool failSetUp = false)
-      : TAbstractMdiChild(owner, params) {
-    if (failSetUp) throw rtl::Exception("set-up failed");
-  }
-  std::string ClassName() const override { return kClassName; }
-  void DoUpdate() override {
-    ++updates;
-    if (onUpdate) onUpdate();
-  }
-  bool FormCloseQuery() override {
-    ++closeQuestions;
-    if (queryRaises) throw rtl::Exception("query failed");
-    return agreeToClose;
-  }
-  void SaveToFile(rtl::TextFileWriter& file) override { file.WriteLine(state); }
-  void LoadFromFile(rtl::TextFileReader& file) override { file.ReadLine(state); }
-
-  int updates = 0;
-  std::function<void()> onUpdate;
-  bool agreeToClose = true;
-  bool queryRaises = false;
-  int closeQuestions = 0;
-  std::string state;
-};
+using stand_in::TStandInForm;
 
 struct Callbacks {
   std::vector<std::string> events;

@@ -18,7 +18,7 @@
 #include "platform/print/printer.h"
 #include "tests/automation/odt_text.h"
 #include "tests/automation/recording_opener.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/parameters/description_fixture.h"
 #include "tests/print/pdf_text.h"
 #include "tests/sim/controller/dalusim_process.h"

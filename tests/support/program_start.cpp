@@ -1,4 +1,4 @@
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 
 #include "platform/forms/message_pump.h"
 #include "platform/rtl/tick_source.h"

@@ -1,0 +1,22 @@
+#include "shell/shell_forms.h"
+
+#include "shell/about_box.h"
+#include "shell/device_box.h"
+#include "shell/download_box.h"
+#include "shell/load_view_box.h"
+#include "shell/print_frm.h"
+#include "shell/window_registry.h"
+
+namespace dalu::shell {
+
+// The download window and the Load View box have no owner: they stay live
+// while the main window is disabled under them.
+void RegisterShellForms(TWindowRegistry& registry) {
+  registry.RegisterGlobalForm("TAboutBox", [](QWidget* mainWindow) { return new TAboutBox(mainWindow); });
+  registry.RegisterGlobalForm("TDownloadBox", [](QWidget*) { return new TDownloadBox; });
+  registry.RegisterGlobalForm("TDeviceBox", [](QWidget*) { return new TDeviceBox; });
+  registry.RegisterGlobalForm("TPrintFrm", [](QWidget* mainWindow) { return &CreatePrintFrm(mainWindow); });
+  registry.RegisterGlobalForm("TLoadViewBox", [](QWidget* mainWindow) { return new TLoadViewBox(mainWindow); });
+}
+
+}  // namespace dalu::shell
