@@ -40,6 +40,19 @@ constexpr const char* kHomepage = "www.dalu-drives.example";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+bool IsInput(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Shortcut: return true;
+    default: return false;
+  }
+}
+
 // A slot's body: no error leaves it.
 template <typename Body>
 auto Slot(Body body) {
@@ -440,9 +453,9 @@ void TMultiForm::FocusMoved(QWidget*, QWidget* to) {
 }
 
 bool TMultiForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !Inside(static_cast<QWidget*>(watched))) {
-    return QDialog::eventFilter(watched, event);
-  }
+  if (!watched->isWidgetType() || !Inside(static_cast<QWidget*>(watched))) return QDialog::eventFilter(watched, event);
+  if (busy_ && IsInput(*event)) return true;
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   bool handled = false;
   forms::Guarded([&] { handled = KeyPressed(watched, static_cast<const QKeyEvent&>(*event)); });
   return handled || QDialog::eventFilter(watched, event);
@@ -660,10 +673,8 @@ std::optional<TColumnChoice> TMultiForm::AskColumn(const TColumnQuestion& questi
   return setColHead_->Ask(question);
 }
 
-void TMultiForm::SetBusy(bool busy) {
-  pages_->setEnabled(!busy);
-  bottomPanel_->setEnabled(!busy);
-  tabSet_->setEnabled(!busy);
-}
+// Input is held back rather than the controls disabled, so that the focus
+// stays where it is.
+void TMultiForm::SetBusy(bool busy) { busy_ = busy; }
 
 }  // namespace dalu::curves

@@ -143,6 +143,8 @@ private:
   TSetColHead* setColHead_ = nullptr;
   QPointer<QWidget> lastFocus_;
   bool syncing_ = false;
+  // The controller is being read: the dialog takes no input.
+  bool busy_ = false;
 };
 
 }  // namespace dalu::curves

@@ -33,7 +33,7 @@
 #include "platform/forms/scripted_prompts.h"
 #include "platform/rtl/string_list.h"
 #include "tests/curves/curve_file_support.h"
-#include "tests/e2e/program_start.h"
+#include "tests/support/program_start.h"
 #include "tests/parameters/description_fixture.h"
 #include "tests/print/pdf_text.h"
 #include "tests/sim/controller/dalusim_process.h"
