@@ -166,3 +166,23 @@ TEST_F(MultiPrintoutTest, ANarrowPageStopsShrinkingTheFontAtOnePoint) {
 
 }  // namespace
 }  // namespace dalu::curves::test
+
+namespace dalu::curves::test {
+namespace {
+
+// Parameters 3, 4 and 5 that are empty or missing are left out of the
+// "Version:" row.
+TEST(MultiPrintoutVersion, TakesTheTextsOfParameters3To5ThatAreNotEmpty) {
+  FakeMultiView view;
+  TMultiEditor editor(view);
+  view.Attach(editor);
+  TMulti table;
+  editor.LoadFromMulti(table, nullptr);
+  EXPECT_TRUE(VersionTexts(editor).empty());
+  TestController controller;  // 3 "SN 12", 4 empty, 5 "KM/motor"
+  editor.LoadFromMulti(table, &controller.services);
+  EXPECT_EQ(VersionTexts(editor), (std::vector<std::string>{"SN 12", "KM/motor"}));
+}
+
+}  // namespace
+}  // namespace dalu::curves::test
