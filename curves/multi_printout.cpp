@@ -217,7 +217,7 @@ void TMultiRowBuilder::StateTableRow(TMultiPage& page, TPrintRow& row, bool body
   }
   const int columns = editor_.ColumnCount();
   const int n = page.Counter - kFirstEntryCounter;
-  StateRow(page, row, n / columns, n % columns);
+  StateRow(page, n / columns, n % columns);
   const bool lastColumn = n % columns == columns - 1;
   const bool lastState = n / columns == editor_.StateCount() - 1;
   if (lastColumn && !lastState) {
@@ -232,7 +232,7 @@ void TMultiRowBuilder::StateTableRow(TMultiPage& page, TPrintRow& row, bool body
   }
 }
 
-void TMultiRowBuilder::StateRow(TMultiPage& page, TPrintRow&, int state, int column) {
+void TMultiRowBuilder::StateRow(TMultiPage& page, int state, int column) {
   const TColHeader& header = editor_.Headers().Get(column);
   const TMultiCell cell = editor_.Cells().GetCell(column, state);
   const int t = VocabularyColumn(header.DriveType);

@@ -52,7 +52,7 @@ private:
   void GeneralRow(TMultiPage& page, TPrintRow& row);
   void InputTableRow(TMultiPage& page, TPrintRow& row);
   void StateTableRow(TMultiPage& page, TPrintRow& row, bool bodyAtTop);
-  void StateRow(TMultiPage& page, TPrintRow& row, int state, int column);
+  void StateRow(TMultiPage& page, int state, int column);
   void SetColumns(TPrintRow& row, std::initializer_list<double> millimetres);
   // Shrinks the font by points until `text` is narrower than `width`.
   void Fit(const std::string& text, int width);
