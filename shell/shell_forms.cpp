@@ -4,6 +4,7 @@
 #include "shell/device_box.h"
 #include "shell/download_box.h"
 #include "shell/load_view_box.h"
+#include "shell/print_frm.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -14,6 +15,7 @@ void RegisterShellForms(TWindowRegistry& registry) {
   registry.RegisterGlobalForm("TAboutBox", [](QWidget* mainWindow) { return new TAboutBox(mainWindow); });
   registry.RegisterGlobalForm("TDownloadBox", [](QWidget*) { return new TDownloadBox; });
   registry.RegisterGlobalForm("TDeviceBox", [](QWidget*) { return new TDeviceBox; });
+  registry.RegisterGlobalForm("TPrintFrm", [](QWidget* mainWindow) { return &CreatePrintFrm(mainWindow); });
   registry.RegisterGlobalForm("TLoadViewBox", [](QWidget* mainWindow) { return new TLoadViewBox(mainWindow); });
 }
 
