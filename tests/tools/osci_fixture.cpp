@@ -5,7 +5,9 @@
 
 namespace dalu::tools::test {
 
-OsciController::OsciController(std::uint16_t readMask, std::uint16_t writeMask) {
+OsciController::OsciController(std::uint16_t readMask, std::uint16_t writeMask,
+                               std::unique_ptr<parameters::test::FakeDeviceLink> memory)
+    : ownLink(std::move(memory)), link(*ownLink) {
   // id,-,address A,address B,node type,unit,flags,set,clear,min,max,default,next,name
   parameters::test::WriteDescription("OSCI04.INI",
                                      "#CLASSIFICATION\n"
@@ -69,8 +71,8 @@ TVariableList ListOf(const std::vector<TVariableField>& fields) {
 }  // namespace
 
 OsciRig::OsciRig(const std::vector<TVariableField>& fields, std::uint16_t readMask,
-                 std::uint16_t writeMask)
-    : controller(readMask, writeMask),
+                 std::uint16_t writeMask, std::unique_ptr<parameters::test::FakeDeviceLink> memory)
+    : controller(readMask, writeMask, std::move(memory)),
       variables(ListOf(fields)),
       model(controller.services, variables, {}) {
   model.RefreshVariableBoxes(0);

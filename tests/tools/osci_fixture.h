@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "parameters/device_services.h"
 #include "tests/parameters/fake_device_link.h"
+#include "tests/sim/controller/controller_model.h"
 #include "tools/osci/osci_model.h"
 #include "tools/variable_list.h"
 
@@ -22,11 +24,58 @@ namespace dalu::tools::test {
 //   #8001 "Limit"  (unsigned word outside the drives, secondary $3002)
 // logged in at the levels of the masks given.
 struct OsciController {
-  explicit OsciController(std::uint16_t readMask = 0x0005, std::uint16_t writeMask = 0x000A);
+  explicit OsciController(std::uint16_t readMask = 0x0005, std::uint16_t writeMask = 0x000A,
+                          std::unique_ptr<parameters::test::FakeDeviceLink> memory =
+                              std::make_unique<parameters::test::FakeDeviceLink>());
 
-  parameters::test::FakeDeviceLink link;
+  std::unique_ptr<parameters::test::FakeDeviceLink> ownLink;
+  parameters::test::FakeDeviceLink& link;
   parameters::TDeviceServices services{link};
 };
+
+// The simulated controller's memory and recorder behind the fake link,
+// on a clock that one device read moves on by one 400 us tick.
+class RecorderLink : public parameters::test::FakeDeviceLink {
+public:
+  RecorderLink() {
+    controller.SetClock([this] { return ticks; });
+    controller.Start(0x10300);
+  }
+  uint32_t ReadValue(uint8_t node, uint32_t address) override {
+    FakeDeviceLink::ReadValue(node, address);
+    ++ticks;
+    if (hook) hook(address);
+    return controller.ReadWord(address);
+  }
+  void WriteValue(uint8_t node, uint32_t address, uint32_t value) override {
+    FakeDeviceLink::WriteValue(node, address, value);
+    controller.WriteWord(address, static_cast<std::uint16_t>(value));
+  }
+
+  sim::ControllerModel controller;
+  std::int64_t ticks = 0;
+  // Runs inside a read, as a click does while the real link waits.
+  std::function<void(std::uint32_t address)> hook;
+};
+
+// A sine of amplitude 1000 around 0, 100 ticks a period.
+inline sim::Signal Sine() {
+  sim::Signal signal;
+  signal.kind = sim::Signal::Kind::Sine;
+  signal.amplitude = 1000;
+  signal.periodTicks = 100;
+  return signal;
+}
+
+// A ramp from 0 up by 1 a tick (to 60000).
+inline sim::Signal Ramp() {
+  sim::Signal signal;
+  signal.kind = sim::Signal::Kind::Ramp;
+  signal.from = 0;
+  signal.step = 1;
+  signal.to = 60000;
+  return signal;
+}
 
 // A variable of the list, as the variable box makes it.
 TVariableField MemoryWord(const std::string& name, std::int32_t address, double scale = 1.0,
@@ -38,7 +87,9 @@ TVariableField ParameterVariable(const std::string& name, std::uint16_t id);
 // refilled from them.
 struct OsciRig {
   explicit OsciRig(const std::vector<TVariableField>& fields, std::uint16_t readMask = 0x0005,
-                   std::uint16_t writeMask = 0x000A);
+                   std::uint16_t writeMask = 0x000A,
+                   std::unique_ptr<parameters::test::FakeDeviceLink> memory =
+                       std::make_unique<parameters::test::FakeDeviceLink>());
 
   // The writes after the call, as (address, value) pairs.
   template <class Call>

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/osci/channel.h"
 #include "tools/osci/osci_setup.h"
@@ -102,6 +103,28 @@ public:
   // A channel box's change clears only its own channel's trace.
   void ClearTracesOf(int selector);
 
+  // --- Acquisition (the Start/Abort and Shot buttons) ---------------------
+  // What the buttons and the info label show; the window follows it after
+  // onStateChanged.
+  struct TControls {
+    bool abortCaption = false;  // "Abort" instead of "Start"
+    bool startEnabled = true;
+    bool shotEnabled = false;
+    bool pagesEnabled = true;
+    bool fileButtonsEnabled = true;
+    bool exportEnabled = true;
+    bool viewButtonsEnabled = true;
+    std::string infoLabel;
+    bool infoOpaque = false;
+  };
+  TControls controls;
+  std::function<void()> onStateChanged;
+  // The click of the Start/Abort button: a click while an acquisition runs
+  // (nested in its device waits) is the Abort. Shows its failures.
+  void StartAbortClicked();
+  void ShotClicked();
+  bool Acquiring() const { return acquiring_; }
+
   // --- View ---------------------------------------------------------------
   // Fits both axes and the time axis to the active channels; false when no
   // active channel holds samples (nothing changes then).
@@ -125,6 +148,24 @@ public:
   void ApplyDisplaySettings();
   // The view's scales and offsets into the display page (after a fit).
   void ShowViewInEdits();
+
+  // The two lines below the chart, in parts drawn one after the other, and
+  // the texts that follow the channels' units.
+  struct TInfoPart {
+    std::string text;
+    bool bold = false;
+    std::uint32_t colour = 0;   // 0x00BBGGRR
+    bool startsEntryB = false;  // channel B's entry, 4 pixels after A's
+  };
+  struct TInfoText {
+    std::vector<TInfoPart> line1, line2;
+    std::string captionY1, captionY2;
+    std::string offsetLabel[2], scaleLabel[2];
+    std::string levelUnitLabel;
+  };
+  TInfoText InfoText() const;
+  // The description above a printed chart.
+  std::vector<std::string> PrintLines() const;
 
   // --- Buttons of the file group: the dialogs, overwrite questions and
   // messages; Open answers true when a file was loaded. Failures raise.
@@ -158,6 +199,16 @@ private:
   bool ChannelDataWritable() const;
   void ReadCondition(rtl::TextFileReader& file);
 
+  void Acquire();
+  void AbortAcquisition();
+  void PollRecorder();
+  void ReadChannels();
+  void Changed() const;
+
+  bool acquiring_ = false;
+  bool abortRequested_ = false;
+  bool endMultiShotRequested_ = false;
+  bool nextShotRequested_ = false;
   parameters::TDeviceServices& services_;
   TVariableList& variables_;
   TOsciSettings settings_;
