@@ -26,6 +26,7 @@
 #include "tests/support/test_env.h"
 #include "tests/tools/mdi_host.h"
 #include "tests/tools/osci_fixture.h"
+#include "tests/tools/osci_window_steps.h"
 #include "tools/osci/osci_form.h"
 #include "tools/var_box.h"
 
@@ -64,10 +65,6 @@ protected:
       if (*window) delete window->data();
     devicelink::DeviceInterface.reset();
   }
-  void Choose(QComboBox& box, int index) {
-    box.setCurrentIndex(index);
-    emit box.activated(index);
-  }
   std::int64_t TriggerTick() {
     const std::string answer = sim_.Control("COM1 recorder");
     const auto at = answer.find("trigger=");
@@ -89,12 +86,7 @@ protected:
 };
 
 TEST_F(OsciEndToEnd, PretriggeredLevelTriggerOnTheRampRecordsTheSignals) {
-  Choose(window_->ChanAVarComboBox(), 0);
-  Choose(window_->ChanBVarComboBox(), 1);
-  Choose(window_->OnLevelVarComboBox(), 1);
-  window_->OnLevelEditLevel().setText("500");
-  emit window_->OnLevelEditLevel().textEdited("500");
-  Choose(window_->AcqModeComboBox(), 1);
+  test::SetUpSineAndRampRecording(*window_);
   ASSERT_EQ(window_->DelPretSpinEdit().text().toStdString(), "10");
 
   window_->StartAbortButton().click();

@@ -17,6 +17,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/tools/mdi_host.h"
 #include "tests/tools/osci_fixture.h"
+#include "tests/tools/osci_window_steps.h"
 #include "tools/osci/osci_form.h"
 #include "tools/tool_windows.h"
 #include "tools/var_box.h"
@@ -55,10 +56,6 @@ protected:
     list.Insert(0, MemoryWord("Sine", kSine, 1.0, "V", "SI"));
     list.Insert(1, MemoryWord("Ramp", kRamp, 1.0, "mm", "UI"));
     TMdiOsciForm::RefreshAllVariableBoxes();
-  }
-  void Choose(QComboBox& box, int index) {
-    box.setCurrentIndex(index);
-    emit box.activated(index);
   }
 
   forms::ScriptedPrompts prompts;
@@ -124,12 +121,7 @@ TEST_F(OsciFormTest, ClosingWhileBusyIsRefused) {
 
 TEST_F(OsciFormTest, RecordsFitsSavesAndReloads) {
   UseSineAndRamp();
-  Choose(window->ChanAVarComboBox(), 0);
-  Choose(window->ChanBVarComboBox(), 1);
-  Choose(window->OnLevelVarComboBox(), 1);
-  window->OnLevelEditLevel().setText("500");
-  emit window->OnLevelEditLevel().textEdited("500");
-  Choose(window->AcqModeComboBox(), 1);
+  SetUpSineAndRampRecording(*window);
   EXPECT_EQ(window->DelPretSpinEdit().text().toStdString(), "10");
   window->StartAbortButton().click();
   TOsciModel& model = window->Model();

@@ -93,7 +93,7 @@ void TOsciModel::RefreshVariableBoxes(int lastEditedRow) {
       if (box.items.size() < 3) {
         choice = 0;
         react = false;
-      } else {
+      } else if (lastEditedRow >= 0 && lastEditedRow < variables_.Count()) {
         choice = lastEditedRow;
       }
     } else if (index >= 0 && index < variables_.Count() && variables_.Name(index) == text) {
