@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,29 @@ TEST_F(OsciFormTest, RecordsFitsSavesAndReloads) {
   }
   EXPECT_EQ(other->Chart().DivValueY1(), window->Chart().DivValueY1());
   other->CloseWithoutQuery();
+}
+
+TEST_F(OsciFormTest, PrintsTheChartWithItsDescription) {
+  UseSineAndRamp();
+  SetUpSineAndRampRecording(*window);
+  window->StartAbortButton().click();
+  QWidget* panel = window->Chart().parentWidget();
+  const std::filesystem::path pdf = dalu::test::ScreenshotDir() / "osci_print.pdf";
+  std::filesystem::remove(pdf);
+  forms::PrintChoice choice;
+  choice.outputFile = pdf.string();
+  prompts.AnswerPrint(choice);
+  window->PrintSpeedBtn().click();
+  EXPECT_EQ(prompts.PrintDialogs().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(window->Chart().parentWidget(), panel);
+  EXPECT_EQ(printFrm.InfoMemo().toPlainText().split('\n').size(), 5);
+  EXPECT_TRUE(printFrm.InfoMemo().toPlainText().startsWith("Channel A:      Sine"));
+  // A cancelled dialog prints nothing and gives the chart back too.
+  prompts.AnswerPrint(std::nullopt);
+  window->PrintSpeedBtn().click();
+  EXPECT_EQ(window->Chart().parentWidget(), panel);
+  EXPECT_FALSE(window->Busy());
 }
 
 }  // namespace
