@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -149,6 +149,26 @@ TEST_F(OsciFormTest, RecordsFitsSavesAndReloads) {
   }
   EXPECT_EQ(other->Chart().DivValueY1(), window->Chart().DivValueY1());
   other->CloseWithoutQuery();
+}
+
+TEST_F(OsciFormTest, DefaultOseSetsUpEveryNewWindow) {
+  UseSineAndRamp();
+  SetUpSineAndRampRecording(*window);
+  window->Model().setup.sampleRateText = "1200";
+  window->Model().SaveConfiguration(rtl::ProgramDir() / "Default.ose");
+  varBox.Model().Variables() = TVariableList();
+  QPointer<TMdiOsciForm> second = host.Create<TMdiOsciForm>(controller.services);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->ChanAVarComboBox().currentText().toStdString(), "Sine");
+  EXPECT_EQ(second->ChanBVarComboBox().currentText().toStdString(), "Ramp");
+  EXPECT_EQ(second->SampleRateSpinEdit().text().toStdString(), "1200");
+  EXPECT_EQ(second->AcqModeComboBox().currentIndex(), 1);
+  EXPECT_FALSE(second->Model().dataValid) << "no channel data from Default.ose";
+  // The first window follows the list that the defaults brought.
+  EXPECT_EQ(ItemsOf(window->ChanAVarComboBox()),
+            (std::vector<std::string>{"Sine", "Ramp", "None", "Edit var ..."}));
+  second->CloseWithoutQuery();
+  std::filesystem::remove(rtl::ProgramDir() / "Default.ose");
 }
 
 TEST_F(OsciFormTest, PrintsTheChartWithItsDescription) {

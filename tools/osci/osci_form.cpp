@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -187,6 +188,7 @@ TMdiOsciForm::TMdiOsciForm(QWidget* owner, const shell::TMdiChildParams& params)
   if (std::filesystem::exists(defaults, error)) {
     int lastEdited = variableBox.LastEditedRow();
     m.LoadDefaults(defaults, lastEdited);
+    RefreshAllVariableBoxes();
   }
   ShowModel();
   resizeActive_ = true;
@@ -610,7 +612,11 @@ void TMdiOsciForm::PaintInfoText(QWidget& box) {
 bool TMdiOsciForm::EditVariables() {
   TVarBox& box = VarBox();
   box.SetOwner(this, Services(), [] { RefreshAllVariableBoxes(); });
-  return box.exec() == QDialog::Accepted;
+  const bool accepted = box.exec() == QDialog::Accepted;
+  // Cancel keeps what was edited in the shared list: every window follows
+  // it once this box has gone back to its former choice.
+  if (!accepted) QTimer::singleShot(0, qApp, [] { RefreshAllVariableBoxes(); });
+  return accepted;
 }
 
 void TMdiOsciForm::RefreshAllVariableBoxes() {
