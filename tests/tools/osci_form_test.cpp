@@ -134,6 +134,12 @@ TEST_F(OsciFormTest, RecordsFitsSavesAndReloads) {
   EXPECT_EQ(window->Chart().CaptionY2(), "Ramp [mm]");
   QApplication::processEvents();
   dalu::test::SaveScreenshot(*window->parentWidget(), "osci");
+  for (const auto& [page, name] :
+       {std::pair{1, "osci_trigger"}, {2, "osci_acquire"}, {3, "osci_display"}}) {
+    window->TabSet1().setCurrentIndex(page);
+    QApplication::processEvents();
+    dalu::test::SaveScreenshot(*window->parentWidget(), name);
+  }
 
   const std::string path = (rtl::ProgramDir() / "sine.ose").string();
   prompts.AnswerFile(path);

@@ -150,6 +150,9 @@ TMdiOsciForm::TMdiOsciForm(QWidget* owner, const shell::TMdiChildParams& params)
   layout->addWidget(CreateButtonPanel());
 
   chart_->SetCaptionX("Time [ms]");
+  // Room for a signed value of five digits with its two decimals.
+  chart_->SetLabDigitsY1(8);
+  chart_->SetLabDigitsY2(8);
   chart_->SetGraphObject(1, &m.ChannelA().GraphObject());
   chart_->SetGraphObject(2, &m.ChannelB().GraphObject());
   chart_->SetInfoLabelText("");
