@@ -3,6 +3,7 @@
 #include "shell/window_registry.h"
 #include "tools/dev_user.h"
 #include "tools/error_form.h"
+#include "tools/osci/osci_form.h"
 #include "tools/grid_form.h"
 #include "tools/tuning_form.h"
 #include "tools/type_help_box.h"
@@ -13,6 +14,7 @@ namespace dalu::tools {
 void RegisterToolWindows() {
   shell::RegisterWindow<TMdiDevUser>();
   shell::RegisterWindow<TMdiErrorForm>();
+  shell::RegisterWindow<TMdiOsciForm>();
   shell::RegisterWindow<TMdiGridForm>();
   shell::TWindowRegistry& registry = shell::TWindowRegistry::Global();
   registry.RegisterGlobalForm("TSetFFForm", [](QWidget* mainWindow) { return CreateTuningTool(mainWindow); });
