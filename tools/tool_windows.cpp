@@ -3,6 +3,7 @@
 #include "shell/window_registry.h"
 #include "tools/dev_user.h"
 #include "tools/error_form.h"
+#include "tools/param_inspect.h"
 #include "tools/tuning_form.h"
 #include "tools/var_box.h"
 
@@ -11,6 +12,7 @@ namespace dalu::tools {
 void RegisterToolWindows() {
   shell::RegisterWindow<TMdiDevUser>();
   shell::RegisterWindow<TMdiErrorForm>();
+  shell::RegisterWindow<TMdiParamInspect>();
   shell::TWindowRegistry& registry = shell::TWindowRegistry::Global();
   registry.RegisterGlobalForm("TSetFFForm", [](QWidget* mainWindow) { return CreateTuningTool(mainWindow); });
   registry.RegisterGlobalForm("TVarBox", [](QWidget* mainWindow) { return &CreateVarBox(mainWindow); });
