@@ -4,6 +4,7 @@
 
 #include "parameters/parameter.h"
 #include "tests/parameters/description_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace dalu::tools::test {
 
@@ -26,11 +27,23 @@ std::optional<int> ScriptedSaveDlg::ChooseClassification(const std::string& capt
   return answer;
 }
 
-InspectedController::InspectedController(const char* image, std::uint16_t readMask, std::uint16_t writeMask,
-                                         std::uint8_t port) {
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+InspectedController::InspectedController(const char* image, const Edit& edit, std::uint16_t readMask,
+                                         std::uint16_t writeMask, std::uint8_t port, const char* appTree) {
   parameters::test::CopyDescriptions({"100KX03.INI", "100KX04.INI", "KM00.INI", "KM01.INI"});
+  const std::string base = std::string(image).substr(0, std::string(image).find('.')) + ".INI";
+  if (edit) {
+    std::string text = dalu::test::ReadFile(dalu::test::ProgramDir() / base);
+    edit(text);
+    dalu::test::WriteFile(dalu::test::ProgramDir() / base, text);
+  }
   link.LoadMemoryImage(parameters::test::Fixture(std::string("descriptions/") + image));
-  link.PutText(0x00200130, "KM/motor/_00");
+  link.PutText(0x00200130, appTree);
   link.SetProgramRunning(false);
   services.OpenDevice(port);
   services.SetAccessMasks(readMask, writeMask);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,8 +41,11 @@ private:
 // told) over a fake link, logged in at the service level, its program
 // stopped.
 struct InspectedController {
-  explicit InspectedController(const char* image = "100KX04.mem", std::uint16_t readMask = 0x0005,
-                               std::uint16_t writeMask = 0x000A, std::uint8_t port = 1);
+  // `edit` may change the texts of the descriptions before the login.
+  using Edit = std::function<void(std::string& base)>;
+  explicit InspectedController(const char* image = "100KX04.mem", const Edit& edit = {},
+                               std::uint16_t readMask = 0x0005, std::uint16_t writeMask = 0x000A,
+                               std::uint8_t port = 1, const char* appTree = "KM/motor/_00");
   parameters::TParameterFactory& Factory() const { return *services.Factory(); }
   parameters::TParameter& Parameter(std::uint16_t id) const;
   std::uint32_t Memory(std::uint16_t id) const;
@@ -49,6 +53,9 @@ struct InspectedController {
   parameters::test::FakeDeviceLink link;
   parameters::TDeviceServices services{link};
 };
+
+// Replaces `from` by `to` in the text; the test fails when it is missing.
+void Replace(std::string& text, const std::string& from, const std::string& to);
 
 // The window's row and item of a parameter that the lists show.
 struct ListItem {
