@@ -95,7 +95,9 @@ TEST_F(ExchangeTest, DriveAOfOneControllerIntoDriveBOfAnother) {
   EXPECT_EQ(saveDlg.shown[1].second, (std::vector<std::string>{"Drive A", "Drive B", "Drive C", "Drive D"}));
   EXPECT_EQ(target.Memory(0x8436), 777u);
   EXPECT_NE(target.Memory(0x8036), 777u);
-  EXPECT_EQ(prompts.FileDialogs()[1].initialDir, dalu::test::ProgramDir().string()) << "the last directory";
+  prompts.AnswerFile(std::nullopt);
+  importer.model.ImportButtonClick();
+  EXPECT_EQ(prompts.FileDialogs()[2].initialDir, dalu::test::ProgramDir().string()) << "the last directory";
 }
 
 TEST_F(ExchangeTest, Release03IsConvertedAfterTheQuestion) {
@@ -176,7 +178,6 @@ TEST_F(ExchangeTest, AnExistingFileIsKeptUnlessOverwrittenByACompleteExport) {
   EXPECT_EQ(dalu::test::ReadFile(InProgramDir("keep.sys")), "the old configuration");
 
   controller.link.FailAt(controller.Parameter(0xC008).PrimaryAddress());
-  controller.Parameter(0xC008).Refresh();
   saveDlg.Choose(4);
   prompts.AnswerFile(InProgramDir("keep.sys"));
   prompts.Answer(Button::Yes);
@@ -207,7 +208,6 @@ TEST_F(ExchangeTest, AFailedCheckEndsAborted) {
   InspectedController controller;
   Inspector inspector(controller);
   controller.link.FailAt(controller.Parameter(0xC002).PrimaryAddress());
-  controller.Parameter(0xC002).Refresh();
   for (const Button answer : {Button::Ok, Button::Abort, Button::Ok}) prompts.Answer(answer);
   inspector.model.ConsistencyCheckClick();
   ASSERT_EQ(prompts.Texts().size(), 3u);

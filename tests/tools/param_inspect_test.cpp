@@ -86,12 +86,14 @@ TEST_F(InspectorModelTest, ListsShowTheLevelsFromFirstLevelAndShiftLeftAndRight)
   EXPECT_EQ(model->Lines(0).front().name, "Identification");
   EXPECT_EQ(model->Lines(1).size(), 0u);
   OpenPath(*model, {"Drive A", "Limits", "Limit inputs"});
-  // Three levels in two lists: the deepest two are shown.
-  EXPECT_EQ(model->FirstLevel(), 1);
+  // Four levels in two lists: the deepest two are shown.
+  EXPECT_EQ(model->FirstLevel(), 2);
   EXPECT_TRUE(model->GoLeftEnabled());
   EXPECT_FALSE(model->GoRightEnabled());
   EXPECT_EQ(model->Lines(1).front().name, "Positive switch");
   EXPECT_EQ(model->PathText(), "Path: " + model->ParameterTree().PathText());
+  model->GoLeftClick();
+  EXPECT_EQ(model->FirstLevel(), 1);
   model->GoLeftClick();
   EXPECT_EQ(model->FirstLevel(), 0);
   EXPECT_TRUE(model->GoRightEnabled());
@@ -270,7 +272,7 @@ class StoredTwiceTest : public InspectorUpdateTest {
 protected:
   StoredTwiceTest() {
     controller = std::make_unique<InspectedController>(
-        "100KX04.mem", [](std::string& text) { test::Replace(text, "$C009,-,$168,$4100,16,1,$515", "$C009,-,$168,$4100,16,1,$73F"); });
+        "100KX04.mem", [](std::string& text) { test::Replace(text, "$C009,-,$168,$4100,16,1,$515,0,0,0,0", "$C009,-,$168,$4100,16,1,$73F,0,0,0,$3E8"); });
   }
 };
 
@@ -327,7 +329,8 @@ TEST_F(EntryTest, WithoutTheRightOnlyTheMessage) {
   model->ListBoxDblClick(home.list, home.index);
   EXPECT_EQ(prompts.Events(), (std::vector<std::string>{"error beep", "Error: You don't have permission to change this parameter! [OK]"}));
   EXPECT_EQ(Memory(0x807F), before);
-  EXPECT_EQ(model->Lines(home.list)[home.index].glyph, TLineGlyph::SwitchOffDim);
+  EXPECT_EQ(model->Lines(home.list)[home.index].glyph,
+            (before & 4) != 0 ? TLineGlyph::SwitchOnDim : TLineGlyph::SwitchOffDim);
 }
 
 class PageKeyTest : public ::testing::Test {
@@ -363,11 +366,12 @@ TEST_F(PageKeyTest, MovesToTheSameParameterOfTheNeighbouringClassification) {
     OpenPath(model, c.path);
     const test::ListItem item = test::FindInLists(model, c.path.back());
     const std::size_t beeps = prompts.Beeps().size();
+    const std::string path = model.PathText();
     model.PageKey(item.list, item.index, c.up);
     if (c.shown == 0) {
       EXPECT_EQ(prompts.Beeps().size(), beeps + 1) << c.what;
       EXPECT_EQ(prompts.Beeps().back(), forms::BeepKind::Error) << c.what;
-      EXPECT_EQ(model.CurrentParameter()->Name(), c.path.back()) << c.what;
+      EXPECT_EQ(model.PathText(), path) << c.what;
     } else {
       EXPECT_EQ(prompts.Beeps().size(), beeps) << c.what;
       ASSERT_NE(model.CurrentParameter(), nullptr) << c.what;
