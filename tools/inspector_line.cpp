@@ -33,6 +33,9 @@ std::string DeviceValueText(TParameter& parameter) {
     case parameters::ntPlainWord: return ScaledText(parameter, parameter.GetWord());
     case parameters::ntSigned: return ScaledText(parameter, parameter.GetSigned());
     case parameters::ntText: return parameter.GetText();
+    // A status word is shown as its number, as it is where it has no device
+    // value of its own.
+    case parameters::ntStatus: return std::to_string(parameter.GetWord());
     default: return "Type?";
   }
 }

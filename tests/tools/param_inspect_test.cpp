@@ -152,6 +152,33 @@ TEST_F(InspectorModelTest, ValueFieldsOnlyForWhatTheLevelMayWrite) {
   }
 }
 
+TEST_F(InspectorModelTest, LinesShowValuesUnitsAndPictures) {
+  Open(3);
+  OpenPath(*model, {"System"});
+  const auto line = [this](const std::string& name) {
+    const test::ListItem item = test::FindInLists(*model, name);
+    EXPECT_GE(item.list, 0) << name;
+    return item.list < 0 ? TInspectorLine{} : model->Lines(item.list)[item.index];
+  };
+  EXPECT_EQ(line("Cycle time"), (TInspectorLine{TInspectorLine::Kind::Value, "Cycle time:",
+                                                " " + std::to_string(Memory(0xC008)) + " ms", TLineGlyph::None, false}));
+  EXPECT_EQ(line("Supply voltage"),
+            (TInspectorLine{TInspectorLine::Kind::Value, "Supply voltage:",
+                            " " + rtl::FloatToStr(Memory(0xC009) * 0.1) + " V", TLineGlyph::LiveDim, true}));
+  EXPECT_EQ(line("Uptime").value, std::to_string(Memory(0xC00C))) << "a status word shows its number";
+  EXPECT_EQ(line("Drive channels").kind, TInspectorLine::Kind::Folder);
+  EXPECT_EQ(line("Drive channels").glyph, TLineGlyph::Dir);
+  EXPECT_EQ(line("System options").value, "Type?");
+  OpenPath(*model, {"Drive channels"});
+  int on = 0;
+  for (const char* choice : {"One drive", "Two drives", "Four drives"}) {
+    const TInspectorLine entry = line(choice);
+    EXPECT_EQ(entry.kind, TInspectorLine::Kind::Entry);
+    on += entry.glyph == TLineGlyph::RadioOn;
+  }
+  EXPECT_EQ(on, 1) << "the chosen choice";
+}
+
 TEST_F(InspectorModelTest, TheEditLineShowsTheScaledValueWithItsUnit) {
   Open(3);
   OpenPath(*model, {"System", "Temperature offset"});
