@@ -1,6 +1,6 @@
 // The parameter inspector on a controller behind daluserv and a dalusim
 // paced at 9600 baud: every level of the tree opened, then a full export of
-// the configuration, in wall time beside the wire's own time for the values
+// the configuration from a second login, in wall time beside the wire's own time for the values
 // read (every value one request of 12 bytes, 12.5 ms on the line). Near 1:
 // the inspector adds nothing to the wire's time.
 
@@ -108,9 +108,13 @@ int main(int argc, char** argv) {
     }
   });
   const long openReads = link.reads;
+  // The export from a second login, whose values are all still to be read.
+  parameters::TDeviceServices exporting(link);
+  exporting.OpenDevice(1);
+  exporting.SetAccessMasks(0x0005, 0x000A);
   link.reads = 0;
   const double exported = Seconds([&] {
-    parameters::ExportConfiguration(services, environment.ProgramDir() / "full.cfg", 0, 0, 0);
+    parameters::ExportConfiguration(exporting, environment.ProgramDir() / "full.cfg", 0, 0, 0);
   });
   Report("every level opened", openReads, opened);
   Report("full export", link.reads, exported);
