@@ -1,5 +1,6 @@
 #include "bench/bench_environment.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +12,11 @@
 #include "platform/forms/message_pump.h"
 
 namespace dalu::bench {
+
+int Fail(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return 1;
+}
 
 double ProcessCpuSeconds(long long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

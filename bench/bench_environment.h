@@ -11,6 +11,9 @@ public:
   BenchEnvironment() : TestEnvironment("dalu-bench") {}
 };
 
+// Writes why a benchmark could not run and answers its exit code.
+int Fail(const char* why);
+
 // Processor time (user + system) that a process has used so far, in seconds.
 double ProcessCpuSeconds(long long pid);
 

@@ -1,16 +1,25 @@
 // Measures the script interpreter on loops of arithmetic, dictionary
 // look-ups and array building against the same programs run by Ghostscript
-// in the same run, and prints the ratio of the times.
+// in the same run, and prints the ratio of the times. Then decodes a program
+// image in the script format, as a package installation does, and prints its
+// time as a ratio to reading the same image as an Intel-hex file.
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bench/bench_environment.h"
+#include "devicelink/hex_reader.h"
+#include "devicelink/hex_writer.h"
+#include "devicelink/script_image_readers.h"
+#include "script/char_file.h"
 #include "script/interpreter.h"
 #include "script/object_text.h"
 #include "script/run_script.h"
@@ -67,6 +76,107 @@ double Best(Run run) {
   return best;
 }
 
+// --- decoding a program image
+
+using dalu::devicelink::hexEndOfFile;
+using dalu::devicelink::hexOk;
+
+constexpr std::size_t kImageBytes = 256 * 1024;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kStringBytes = 32;  // bytes a data string, as a hex file's record
+constexpr std::int32_t kImageBase = 0x80000;
+
+struct Item {
+  std::int32_t address;
+  std::int32_t value;
+  bool operator==(const Item&) const = default;
+};
+
+std::string HexByte(std::uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 0xF]};
+}
+
+// The image as one script object: blocks of kBlockBytes, each a BlockDataArray
+// of strings of kStringBytes bytes, and the block of size 0 that ends it.
+std::string ScriptImage(const std::vector<std::uint8_t>& image) {
+  std::string text = "< /FileType 'H86' /FileVersion 2 /FileName 'BENCH.H86' /BlockArray [\r\n";
+  for (std::size_t block = 0; block < image.size(); block += kBlockBytes) {
+    text += "< /BlockOffset " + std::to_string(kImageBase + block) + " /BlockSize " + std::to_string(kBlockBytes) +
+            " /BlockDataArray [\r\n";
+    for (std::size_t string = block; string < block + kBlockBytes; string += kStringBytes) {
+      text += '\'';
+      for (std::size_t i = string; i < string + kStringBytes; ++i) text += HexByte(image[i]);
+      text += "'\r\n";
+    }
+    text += "] >\r\n";
+  }
+  return text + "< /BlockOffset 0 /BlockSize 0 /BlockDataArray [ ] > ] >\r\n";
+}
+
+bool WriteHexFile(const std::vector<std::uint8_t>& image, const std::filesystem::path& path) {
+  dalu::devicelink::THexWriter writer;
+  if (writer.Open(path.string(), 1) != hexOk) return false;
+  for (std::size_t i = 0; i < image.size(); ++i) writer.Write(kImageBase + static_cast<std::int32_t>(i), image[i]);
+  return writer.Close() == hexOk;
+}
+
+// Every Read to the end; false unless the reader ends as a complete image does.
+bool ReadAll(dalu::devicelink::TAbstractHexReader& reader, std::vector<Item>& items) {
+  items.clear();
+  Item item{};
+  std::uint16_t code;
+  while ((code = reader.Read(item.address, item.value)) == hexOk) items.push_back(item);
+  return code == hexEndOfFile;
+}
+
+double ReadHexFile(const std::filesystem::path& path, std::vector<Item>& items) {
+  auto start = Clock::now();
+  dalu::devicelink::THexReader reader;
+  bool read = reader.Open(path.string(), 1) == hexOk && ReadAll(reader, items);
+  reader.Close();
+  return read ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
+}
+
+double DecodeScriptImage(const std::filesystem::path& path, std::vector<Item>& items) {
+  auto start = Clock::now();
+  auto file = MakeRef<TSLCharFile>();
+  file->SetFileName(path.string());
+  file->Open();
+  dalu::devicelink::THexReaderSL reader;
+  bool read = reader.Open(*file) == hexOk && ReadAll(reader, items);
+  reader.Close();
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  TSLAutoreleasePool::Current().Drain();
+  return read ? seconds : -1;
+}
+
+// Prints the ratio of the two ways of reading the same image; false when
+// either fails or they deliver different items.
+bool BenchDecode() {
+  std::vector<std::uint8_t> image(kImageBytes);
+  std::mt19937 random(32);
+  for (std::uint8_t& byte : image) byte = static_cast<std::uint8_t>(random());
+  std::filesystem::path hexFile = programDir / "image.h86";
+  std::filesystem::path scriptFile = programDir / "image.ipk";
+  std::ofstream(scriptFile, std::ios::binary) << ScriptImage(image);
+  if (!WriteHexFile(image, hexFile)) {
+    std::fprintf(stderr, "bench_script: cannot write %s\n", hexFile.string().c_str());
+    return false;
+  }
+  std::vector<Item> hexItems, scriptItems;
+  double hex = Best([&] { return ReadHexFile(hexFile, hexItems); });
+  double script = Best([&] { return DecodeScriptImage(scriptFile, scriptItems); });
+  if (hex < 0 || script < 0 || hexItems.size() != kImageBytes || scriptItems != hexItems) {
+    std::fprintf(stderr, "bench_script: the two readers deliver different images\n");
+    return false;
+  }
+  std::printf("\n%-22s %10s %10s %8s\n", "program image", "SL [s]", "hex [s]", "ratio");
+  std::printf("%-22s %10.3f %10.3f %7.2fx\n", "256 KiB decode", script, hex, script / hex);
+  std::printf("ratio: THexReaderSL decoding the script-format image / THexReader reading it as an Intel-hex file\n");
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -101,5 +211,6 @@ int main() {
     std::printf("%-22s %10.3f %10.3f %7.2fx\n", program.name, ours, gs, ours / gs);
   }
   std::printf("ratio: our time / Ghostscript's time (Ghostscript's start-up of %.3f s taken off)\n", startup);
+  ok = BenchDecode() && ok;
   return ok ? 0 : 1;
 }

@@ -6,7 +6,8 @@ class TWindowRegistry;
 
 namespace dalu::curves {
 
-// Registers the curve tool windows (the curve inspector) by class name.
+// Registers the curve tool windows (the curve inspector) and the global
+// forms of the curves (the curve editor and the value dialog) by class name.
 void RegisterCurveWindows(shell::TWindowRegistry& registry);
 
 }  // namespace dalu::curves

@@ -85,11 +85,74 @@ Move MoveOf(const TCurve& curve) {
   return move;
 }
 
-// Samples the move over its duration T (seconds) and sets the curve time.
-double ComputeMove(double step, double T, const std::function<double(double t)>& position) {
-  Finite(T);
+// A move of the two point-to-point wizards: its duration T in seconds and
+// the position at t seconds.
+struct MoveProfile {
+  double T;
+  std::function<double(double t)> position;
+};
+
+MoveProfile JumpProfile(const Move& m) {
+  const double xa = m.x0 + m.dir * m.v * m.v / (2 * m.a1);
+  const double xd = m.x1 - m.dir * m.v * m.v / (2 * m.a2);
+  const double ta = m.v / m.a1;
+  if ((xd - xa) * m.dir >= 0) {
+    const double tc = std::fabs(xd - xa) / m.v + ta;
+    const double T = m.v / m.a2 + tc;
+    return {T, [=](double t) {
+              if (t <= ta) return m.x0 + m.dir * m.a1 / 2 * t * t;
+              if (t <= tc) return xa + m.dir * m.v * (t - ta);
+              return m.x1 - m.dir * m.a2 / 2 * (T - t) * (T - t);
+            }};
+  }
+  const double xm = (m.x1 * m.a2 + m.x0 * m.a1) / (m.a1 + m.a2);
+  const double t1 = std::sqrt(2 * std::fabs(xm - m.x0) / m.a1);
+  const double T = t1 + t1 * m.a1 / m.a2;
+  return {T, [=](double t) {
+            if (t <= t1) return m.x0 + m.dir * m.a1 / 2 * t * t;
+            return m.x1 - m.dir * m.a2 / 2 * (T - t) * (T - t);
+          }};
+}
+
+MoveProfile JerkLimitedProfile(const Move& m) {
+  const double xa = m.x0 + m.dir * m.v * m.v / m.a1;
+  const double xd = m.x1 - m.dir * m.v * m.v / m.a2;
+  const bool cruise = (xd - xa) * m.dir >= 0;
+  double vr, ta, T, s;
+  if (cruise) {
+    vr = m.v;
+    ta = 2 * m.v / m.a1;
+    const double tc = std::fabs(xd - xa) / m.v + ta;
+    T = 2 * m.v / m.a2 + tc;
+    s = tc;
+  } else {
+    vr = std::sqrt(m.a1 * m.a2 * std::fabs(m.x1 - m.x0) / (m.a1 + m.a2));
+    ta = 2 * vr / m.a1;
+    T = 2 * vr / m.a2 + ta;
+    s = ta;
+  }
+  const double D = T - s;
+  constexpr double K = 1.0 / 24;
+  return {T, [=](double t) {
+            if (t <= ta / 2) return m.x0 + m.dir * m.a1 / (3 * ta) * t * t * t;
+            if (t < ta) {
+              const double w = t - ta / 2;
+              return m.x0 + m.dir * (K * m.a1 * ta * ta + vr / 2 * w + m.a1 / 2 * w * w - m.a1 / (3 * ta) * w * w * w);
+            }
+            if (cruise && t <= s) return xa + m.dir * vr * (t - ta);
+            if (t <= s + D / 2) {
+              const double w = s + D / 2 - t;
+              return m.x1 - m.dir * (K * m.a2 * D * D + vr / 2 * w + m.a2 / 2 * w * w - m.a2 / (3 * D) * w * w * w);
+            }
+            const double rest = T - t;
+            return m.x1 - m.dir * m.a2 / (3 * D) * rest * rest * rest;
+          }};
+}
+
+double ComputeMove(double step, const MoveProfile& move) {
+  const double T = Finite(move.T);
   return Compute(
-      step, [&](double u) { return position(u * T); }, [&] { currentCurve->SetTime(T * 1000); });
+      step, [&](double u) { return move.position(u * T); }, [&] { currentCurve->SetTime(T * 1000); });
 }
 
 }  // namespace
@@ -135,63 +198,13 @@ double TJerkfreeWizard::Calculate(double step) {
   return Compute(step, [=](double u) { return position(T * u); });
 }
 
-double TJumpWizard::Calculate(double step) {
-  const Move m = MoveOf(Curve());
-  const double xa = m.x0 + m.dir * m.v * m.v / (2 * m.a1);
-  const double xd = m.x1 - m.dir * m.v * m.v / (2 * m.a2);
-  const double ta = m.v / m.a1;
-  if ((xd - xa) * m.dir >= 0) {
-    const double tc = std::fabs(xd - xa) / m.v + ta;
-    const double T = m.v / m.a2 + tc;
-    return ComputeMove(step, T, [=](double t) {
-      if (t <= ta) return m.x0 + m.dir * m.a1 / 2 * t * t;
-      if (t <= tc) return xa + m.dir * m.v * (t - ta);
-      return m.x1 - m.dir * m.a2 / 2 * (T - t) * (T - t);
-    });
-  }
-  const double xm = (m.x1 * m.a2 + m.x0 * m.a1) / (m.a1 + m.a2);
-  const double t1 = std::sqrt(2 * std::fabs(xm - m.x0) / m.a1);
-  const double T = t1 + t1 * m.a1 / m.a2;
-  return ComputeMove(step, T, [=](double t) {
-    if (t <= t1) return m.x0 + m.dir * m.a1 / 2 * t * t;
-    return m.x1 - m.dir * m.a2 / 2 * (T - t) * (T - t);
-  });
-}
+double TJumpWizard::Calculate(double step) { return ComputeMove(step, JumpProfile(MoveOf(Curve()))); }
 
-double TJerkLimited::Calculate(double step) {
-  const Move m = MoveOf(Curve());
-  const double xa = m.x0 + m.dir * m.v * m.v / m.a1;
-  const double xd = m.x1 - m.dir * m.v * m.v / m.a2;
-  const bool cruise = (xd - xa) * m.dir >= 0;
-  double vr, ta, T, s;
-  if (cruise) {
-    vr = m.v;
-    ta = 2 * m.v / m.a1;
-    const double tc = std::fabs(xd - xa) / m.v + ta;
-    T = 2 * m.v / m.a2 + tc;
-    s = tc;
-  } else {
-    vr = std::sqrt(m.a1 * m.a2 * std::fabs(m.x1 - m.x0) / (m.a1 + m.a2));
-    ta = 2 * vr / m.a1;
-    T = 2 * vr / m.a2 + ta;
-    s = ta;
-  }
-  const double D = T - s;
-  constexpr double K = 1.0 / 24;
-  return ComputeMove(step, T, [=](double t) {
-    if (t <= ta / 2) return m.x0 + m.dir * m.a1 / (3 * ta) * t * t * t;
-    if (t < ta) {
-      const double w = t - ta / 2;
-      return m.x0 + m.dir * (K * m.a1 * ta * ta + vr / 2 * w + m.a1 / 2 * w * w - m.a1 / (3 * ta) * w * w * w);
-    }
-    if (cruise && t <= s) return xa + m.dir * vr * (t - ta);
-    if (t <= s + D / 2) {
-      const double w = s + D / 2 - t;
-      return m.x1 - m.dir * (K * m.a2 * D * D + vr / 2 * w + m.a2 / 2 * w * w - m.a2 / (3 * D) * w * w * w);
-    }
-    const double rest = T - t;
-    return m.x1 - m.dir * m.a2 / (3 * D) * rest * rest * rest;
-  });
+double TJerkLimited::Calculate(double step) { return ComputeMove(step, JerkLimitedProfile(MoveOf(Curve()))); }
+
+double MoveDuration(const TCurve& curve, bool jerkLimited) {
+  const Move move = MoveOf(curve);
+  return jerkLimited ? JerkLimitedProfile(move).T : JumpProfile(move).T;
 }
 
 std::unique_ptr<TWizard> GetWizard(const std::string& name) {

@@ -89,6 +89,10 @@ public:
 // exactly, letter case included; any other name gives the Manual wizard.
 std::unique_ptr<TWizard> GetWizard(const std::string& name);
 
+// The duration in seconds of the move that the Point To Point wizard (or,
+// with jerkLimited, the Limited Jerk wizard) computes for the curve.
+double MoveDuration(const TCurve& curve, bool jerkLimited);
+
 // The current curve's points (16-bit words) at normalised time x (0 to 1),
 // by linear interpolation.
 double InterpolateCurve(double x);

@@ -13,16 +13,9 @@ namespace {
 constexpr const char* kBlockTag = "TDeviceList";
 constexpr const char* kBlockVersion = "1";
 
-// A line past the end of the file reads as empty, as the run time did.
-std::string NextLine(rtl::TextFileReader& file) {
-  std::string line;
-  if (!file.ReadLine(line)) line.clear();
-  return line;
-}
-
 // Decimal only: the block never holds "$" or "0x" numbers.
 std::int32_t DecimalLine(rtl::TextFileReader& file) {
-  const std::string line = NextLine(file);
+  const std::string line = file.NextLine();
   std::size_t digits = line.find_first_not_of(' ');
   if (digits != std::string::npos && (line[digits] == '-' || line[digits] == '+')) ++digits;
   const bool decimal = digits < line.size() &&
@@ -117,14 +110,17 @@ void TDeviceList::SaveToText(rtl::TextFileWriter& file) const {
   }
 }
 
-// Numbers above 255 keep their low eight bits, as the list always did.
+// A number outside 0..255 is refused: cut to its low eight bits it would
+// name another device without anyone noticing.
 void TDeviceList::LoadFromText(rtl::TextFileReader& file) {
-  if (NextLine(file) != kBlockTag) return;
-  if (NextLine(file) != kBlockVersion) return;
+  if (file.NextLine() != kBlockTag) return;
+  if (file.NextLine() != kBlockVersion) return;
   const std::int32_t count = DecimalLine(file);
   for (std::int32_t i = 0; i < count; ++i) {
-    const auto number = static_cast<std::uint8_t>(DecimalLine(file));
-    Append(number, NextLine(file));
+    const std::int32_t number = DecimalLine(file);
+    if (number < 0 || number > 255)
+      throw rtl::EConvertError("'" + std::to_string(number) + "' is not a valid device number");
+    Append(static_cast<std::uint8_t>(number), file.NextLine());
   }
 }
 

@@ -56,7 +56,8 @@ public:
   // The text block "TDeviceList", version 1, count, then number and name of
   // each field, one value a line, inside a text file whose position the
   // caller manages. Loading appends; a wrong header or version reads
-  // nothing more and is no error.
+  // nothing more and is no error; a number outside 0..255 raises
+  // EConvertError.
   void SaveToText(rtl::TextFileWriter& file) const;
   void LoadFromText(rtl::TextFileReader& file);
 

@@ -80,12 +80,28 @@ const std::string& NameKey(TSLObject* key) { return CastTo<TSLName>(key).Text();
 
 // --- arithmetic
 
+void Assign(TSLLongint& number, std::int32_t value) { number.SetLongint(value); }
+void Assign(TSLDouble& number, double value) { number.SetDouble(value); }
+void Assign(TSLString& string, std::string text) { string.SetText(std::move(text)); }
+
+// A new object holding the value, made of the operand when nothing but the
+// reference holds it: then no one can tell the two apart, and the step saves
+// freeing one object and making another.
+template <class T, class Value>
+Ref<T> NewResult(Ref<T> operand, Value value) {
+  if (operand->RefCount() != 1) return MakeRef<T>(std::move(value));
+  operand->SetExecutable(false);
+  Assign(*operand, std::move(value));
+  return operand;
+}
+
 template <class T, class Operation>
 void Binary(TSLInterpreter& interpreter, Operation operation) {
   TSLStack& operands = Operands(interpreter);
   Ref<T> b = operands.TakeTyped<T>();
   Ref<T> a = operands.TakeTyped<T>();
-  operands.Push(MakeRef<T>(operation(*a, *b)));
+  auto value = operation(*a, *b);
+  operands.Push(NewResult(std::move(a), std::move(value)));
 }
 
 void AddLongints(TSLPolymorphProcedure&, TSLInterpreter& i) {
@@ -132,7 +148,9 @@ void Or(TSLInternalProcedure&, TSLInterpreter& i) {
 }
 void Not(TSLInternalProcedure&, TSLInterpreter& i) {
   TSLStack& operands = Operands(i);
-  PushLongint(operands, ~operands.TakeTyped<TSLLongint>()->Value());
+  Ref<TSLLongint> a = operands.TakeTyped<TSLLongint>();
+  std::int32_t value = ~a->Value();
+  operands.Push(NewResult(std::move(a), value));
 }
 
 // --- comparison
@@ -159,10 +177,7 @@ void Ne(TSLInternalProcedure&, TSLInterpreter& i) {
 void Exch(TSLInternalProcedure&, TSLInterpreter& i) {
   TSLStack& operands = Operands(i);
   Require(operands, 2);
-  Ref<TSLObject> b = operands.Take();
-  Ref<TSLObject> a = operands.Take();
-  operands.Push(std::move(b));
-  operands.Push(std::move(a));
+  operands.ExchangeTop();
 }
 void Pop(TSLInternalProcedure&, TSLInterpreter& i) { Operands(i).Take(); }
 

@@ -7,25 +7,29 @@
 
 namespace dalu::script {
 
+[[noreturn]] void RaiseNotAtIndex(long index, const char* className);
+[[noreturn]] void RaiseNotWithName(const std::string& name, const char* className);
+[[noreturn]] void RaiseInvalidCast();
+
 // The class checks of the typed accessors and pops: an instance of T or of a
 // subclass passes; any other object, or an empty reference, raises.
 template <class T>
 T* CheckedAtIndex(TSLObject* object, long index) {
   if (T* checked = As<T>(object)) return checked;
-  Raise("Object at index " + std::to_string(index) + " is not a " + T::kClassName + " object");
+  RaiseNotAtIndex(index, T::kClassName);
 }
 
 template <class T>
 T* CheckedWithName(TSLObject* object, const std::string& name) {
   if (T* checked = As<T>(object)) return checked;
-  Raise("Object with name " + name + " is not a " + T::kClassName + " object");
+  RaiseNotWithName(name, T::kClassName);
 }
 
 // The class library's checked cast: any other class raises "Invalid class typecast".
 template <class T>
 T& CastTo(TSLObject* object) {
   if (T* checked = As<T>(object)) return *checked;
-  throw EInvalidCast();
+  RaiseInvalidCast();
 }
 
 }  // namespace dalu::script

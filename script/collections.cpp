@@ -21,6 +21,16 @@ char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 
 }  // namespace
 
+void RaiseNotAtIndex(long index, const char* className) {
+  Raise("Object at index " + Num(index) + " is not a " + className + " object");
+}
+
+void RaiseNotWithName(const std::string& name, const char* className) {
+  Raise("Object with name " + name + " is not a " + className + " object");
+}
+
+void RaiseInvalidCast() { throw EInvalidCast(); }
+
 bool TSLCollection::IsEqual(const TSLObject& other) const {
   NestingGuard guard(*this);
   if (!IsSameKind(other)) return false;

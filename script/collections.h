@@ -38,18 +38,23 @@ protected:
 class TSLArray;
 
 // An ordered list of objects; a procedure when its procedure flag is set.
-class TSLArray : public TSLCollection {
+class TSLArray final : public TSLCollection {
 public:
   static constexpr const char* kClassName = "TSLArray";
   static constexpr std::uint16_t kKind = kArrayKind;
   using KindClass = TSLArray;
-  explicit TSLArray(bool procedure = false) : procedure_(procedure) { AddKind(kKind); }
+  explicit TSLArray(bool procedure = false) : procedure_(procedure) { AddKind(kKind | kFlatKind); }
+  // Holds the elements with the counts that the references hold.
+  TSLArray(bool procedure, ObjectList elements) : elements_(std::move(elements)), procedure_(procedure) {
+    AddKind(kKind | kFlatKind);
+  }
   static TSLArray* Create();           // autoreleased
   static TSLArray* CreateProcedure();  // autoreleased, procedure flag set
   const char* ClassName() const override { return kClassName; }
 
   bool IsProcedure() const { return procedure_; }
   void SetProcedure(bool procedure) { procedure_ = procedure; }
+  std::int16_t NestingDelta() const override { return 0; }
 
   // Grows with empty references or shrinks from the end.
   void SetCount(int count) override;
@@ -77,7 +82,7 @@ protected:
   bool IsSameKind(const TSLObject& other) const override { return As<TSLArray>(&other); }
 
 private:
-  std::vector<Ref<TSLObject>> elements_;
+  ObjectList elements_;
   bool procedure_ = false;
 };
 

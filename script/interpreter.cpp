@@ -37,16 +37,12 @@ void TSLContext::NotFound(const std::string& part) const {
   Raise(std::string(kClassName) + ".ResolveName: object with name '" + part + "' not found");
 }
 
-TSLObject* TSLContext::ResolveName(const TSLName& name) {
+TSLObject* TSLContext::ResolveAndRemember(const TSLName& name) {
   if (name.IsDotted()) return ResolveName(name.Text());
-  std::uint64_t generation = LookupGeneration::Current();
-  if (name.resolvedIn_ == this && name.resolvedGeneration_ == generation) return name.resolved_;
   TSLObject* found = FindInDictionaryStack(name.Key());
   if (!found) NotFound(name.Text());
-  // Valid until a dictionary or the dictionary stack changes: only such a
-  // change can drop the dictionaries' counts of the object.
   name.resolvedIn_ = this;
-  name.resolvedGeneration_ = generation;
+  name.resolvedGeneration_ = LookupGeneration::Current();
   name.resolved_ = found;
   return found;
 }
@@ -66,22 +62,18 @@ TSLObject* TSLContext::ResolveName(const std::string& text) {
   }
 }
 
-Ref<TSLObject> TSLContext::NextObject() {
+TSLTokenizer* TSLContext::DropStrays() {
   while (!execution_->IsEmpty()) {
-    auto* tokenizer = As<TSLTokenizer>(execution_->Top());
-    if (!tokenizer) {
-      // Only tokenizers belong here; anything else a host left is dropped.
-      execution_->Take();
-      continue;
-    }
-    if (Ref<TSLObject> object = tokenizer->NextObject()) {
-      if (!tokenizer->HasMoreObjects()) execution_->Take();
-      return object;
-    }
-    if (execution_->GetCount() == 1) return {};
+    if (auto* tokenizer = As<TSLTokenizer>(execution_->Top())) return tokenizer;
     execution_->Take();
   }
-  return {};
+  return nullptr;
+}
+
+bool TSLContext::DropExhausted() {
+  if (execution_->GetCount() == 1) return false;
+  execution_->Take();
+  return true;
 }
 
 // --- TSLInterpreter
@@ -117,31 +109,42 @@ private:
 
 }  // namespace
 
-bool TSLInterpreter::Step() {
+void TSLInterpreter::CountStep() {
+  if (stepsLeft_ == 0) Raise(std::string(ClassName()) + ": step limit reached");
+  --stepsLeft_;
+}
+
+bool TSLInterpreter::RunSteps(bool oneObject) {
   TSLContext& context = *context_;
-  Ref<TSLObject> object = context.NextObject();
-  if (!object) return false;
-  if (stepLimited_) {
-    if (stepsLeft_ == 0) Raise(std::string(ClassName()) + ": step limit reached");
-    --stepsLeft_;
-  }
-  std::int16_t delta = object->NestingDelta();
-  context.depth += delta;
-  if (context.deferred && delta < 0 && context.depth == context.procedureDepth) {
-    if (!As<TSLProcedureBuilder>(object.get())) {
-      context.OperandStack().Push(object);
-      Raise("Syntax error: procedure closed by a bracket of another kind");
+  TSLStack& operands = context.OperandStack();
+  for (;;) {
+    Ref<TSLObject> object = context.NextObject();
+    if (!object) return false;
+    if (stepLimited_) CountStep();
+    if (std::int16_t delta = object->DepthChange()) {
+      context.depth += delta;
+      if (context.deferred && delta < 0 && context.depth == context.procedureDepth) {
+        if (!As<TSLProcedureBuilder>(object.get())) {
+          operands.Push(object);
+          Raise("Syntax error: procedure closed by a bracket of another kind");
+        }
+        context.deferred = false;
+      }
     }
-    context.deferred = false;
+    if (context.deferred || !object->IsExecutable()) {
+      operands.Push(std::move(object));
+    } else if (auto* name = As<TSLName>(object.get())) {
+      // The execute action of every name, called without the virtual dispatch.
+      name->ExecuteName(*this);
+    } else if (object->HasExecuteAction()) {
+      // The reference keeps the object alive while it runs, whatever its
+      // action does to the stacks that hold it.
+      object->OnExecute(*this);
+    } else {
+      operands.Push(std::move(object));
+    }
+    if (oneObject && context.depth == 0) return true;
   }
-  if (context.deferred || !object->IsExecutable() || !object->HasExecuteAction()) {
-    context.OperandStack().Push(std::move(object));
-    return true;
-  }
-  // The reference keeps the object alive while it runs, whatever its action
-  // does to the stacks that hold it.
-  object->OnExecute(*this);
-  return true;
 }
 
 void TSLInterpreter::CheckEndOfInput() const {
@@ -152,8 +155,7 @@ bool TSLInterpreter::Execute() {
   if (state_ == State::New) Raise(std::string(ClassName()) + ".Execute: wrong state");
   if (state_ == State::Finished) return true;
   RunGuard guard(busy_, *this, "Execute");
-  while (Step()) {
-  }
+  RunSteps(false);
   CheckEndOfInput();
   state_ = State::Finished;
   return true;
@@ -161,12 +163,7 @@ bool TSLInterpreter::Execute() {
 
 bool TSLInterpreter::RunObject() {
   RunGuard guard(busy_, *this, "RunObject");
-  do {
-    if (!Step()) {
-      CheckEndOfInput();
-      break;
-    }
-  } while (context_->depth != 0);
+  if (!RunSteps(true)) CheckEndOfInput();
   state_ = State::Finished;
   return !context_->OperandStack().IsEmpty();
 }
@@ -207,7 +204,7 @@ int FindMark(TSLStack& operands, char bracket) {
   for (int position = 0; position > -operands.GetCount(); --position) {
     TSLObject* object = operands.ObjectAtPosition(position);
     if (!object) continue;
-    sum += object->NestingDelta();
+    sum += object->DepthChange();
     auto* mark = As<TSLMark>(object);
     if (mark && mark->Bracket() == bracket && sum == 1) return position;
   }
@@ -219,12 +216,8 @@ namespace {
 // The objects above the mark at the position, lowest first, taken off the
 // stack together with the mark.
 Ref<TSLArray> TakeAboveMark(TSLStack& operands, int markPosition, bool procedure) {
-  std::vector<Ref<TSLObject>> taken(static_cast<std::size_t>(-markPosition));
-  for (auto it = taken.rbegin(); it != taken.rend(); ++it) *it = operands.Take();
+  auto array = MakeRef<TSLArray>(procedure, operands.TakeTop(-markPosition));
   operands.Take();
-  auto array = MakeRef<TSLArray>(procedure);
-  array->Reserve(static_cast<int>(taken.size()));
-  for (const Ref<TSLObject>& object : taken) array->AddObject(object.get());
   return array;
 }
 
@@ -248,13 +241,13 @@ void TSLProcedureMark::OnExecute(TSLInterpreter& interpreter) {
 void TSLArrayBuilder::OnExecute(TSLInterpreter& interpreter) {
   TSLStack& operands = interpreter.Context().OperandStack();
   int position = RequireMark(operands, '[', "Array");
-  operands.Push(TakeAboveMark(operands, position, false).get());
+  operands.Push(TakeAboveMark(operands, position, false));
 }
 
 void TSLProcedureBuilder::OnExecute(TSLInterpreter& interpreter) {
   TSLStack& operands = interpreter.Context().OperandStack();
   int position = RequireMark(operands, '{', "Procedure");
-  operands.Push(TakeAboveMark(operands, position, true).get());
+  operands.Push(TakeAboveMark(operands, position, true));
 }
 
 void TSLDictionaryBuilder::OnExecute(TSLInterpreter& interpreter) {

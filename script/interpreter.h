@@ -29,12 +29,27 @@ public:
   // Searches the dictionary stack from the top; a dotted name looks its
   // later parts up inside TSLClass objects.
   TSLObject* ResolveName(const std::string& text);
-  TSLObject* ResolveName(const TSLName& name);
+  // The same for a name object, which remembers what it resolved to until a
+  // dictionary or the dictionary stack changes: only such a change can drop
+  // the dictionaries' counts of the object.
+  TSLObject* ResolveName(const TSLName& name) {
+    if (name.resolvedIn_ == this && name.resolvedGeneration_ == LookupGeneration::Current()) return name.resolved_;
+    return ResolveAndRemember(name);
+  }
   // Adds the 37 built-in procedures under their names in their order, then
   // the constants true (-1) and false (0).
   static void RegisterBuiltins(TSLDictionary& dictionary);
   // The next object of the topmost tokenizer, or none.
-  Ref<TSLObject> NextObject();
+  Ref<TSLObject> NextObject() {
+    while (TSLTokenizer* tokenizer = TopTokenizer()) {
+      if (Ref<TSLObject> object = tokenizer->NextObject()) {
+        if (!tokenizer->Stays()) execution_->Take();
+        return object;
+      }
+      if (!DropExhausted()) break;
+    }
+    return {};
+  }
   void PushTokenizer(TSLTokenizer* tokenizer) { execution_->Push(tokenizer); }
 
   bool deferred = false;
@@ -42,6 +57,17 @@ public:
   std::int32_t procedureDepth = 0;
 
 private:
+  // The tokenizer on top of the execution stack, or none; anything else a
+  // host left there is dropped.
+  TSLTokenizer* TopTokenizer() {
+    auto* tokenizer = As<TSLTokenizer>(execution_->Top());
+    return tokenizer || execution_->IsEmpty() ? tokenizer : DropStrays();
+  }
+  TSLTokenizer* DropStrays();
+  // Pops the top tokenizer, which has nothing more, unless it is the only
+  // one; false when it stays.
+  bool DropExhausted();
+  TSLObject* ResolveAndRemember(const TSLName& name);
   // The object under the key in the topmost dictionary that has it.
   TSLObject* FindInDictionaryStack(const std::string& key) const;
   [[noreturn]] void NotFound(const std::string& part) const;
@@ -84,8 +110,10 @@ public:
   }
 
 private:
-  // One step; false when no object was left.
-  bool Step();
+  // Runs steps until no object is left (false) or, with oneObject, until the
+  // depth is 0 after a step (true).
+  bool RunSteps(bool oneObject);
+  void CountStep();
   void CheckEndOfInput() const;
 
   Ref<TSLContext> context_;

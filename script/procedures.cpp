@@ -10,15 +10,32 @@ namespace dalu::script {
 
 void TSLPolymorphProcedure::Execute(TSLInterpreter& interpreter) {
   TSLStack& operands = interpreter.Context().OperandStack();
+  // The first entry settles most calls (its class in the same program).
+  if (entryCount_ > 0) {
+    const Entry& first = entries_[0];
+    const TSLObject* operand = operands.ObjectAtPosition(first.position);
+    if (operand && &typeid(*operand) == first.operandClass) return first.handler(*this, interpreter);
+  }
+  Dispatch(interpreter);
+}
+
+void TSLPolymorphProcedure::Dispatch(TSLInterpreter& interpreter) {
+  TSLStack& operands = interpreter.Context().OperandStack();
   TSLObject* operand = nullptr;
   for (int i = 0; i < entryCount_; ++i) {
     const Entry& entry = entries_[i];
     operand = operands.ObjectAtPosition(entry.position);
-    if (operand && typeid(*operand) == *entry.operandClass) {
+    // Type information is unique within the program, so comparing its
+    // address settles the usual case without comparing names.
+    if (operand && (&typeid(*operand) == entry.operandClass || typeid(*operand) == *entry.operandClass)) {
       entry.handler(*this, interpreter);
       return;
     }
   }
+  NoHandler(operand);
+}
+
+void TSLPolymorphProcedure::NoHandler(const TSLObject* operand) const {
   Raise(std::string("Procedure '") + ClassName() + "' doesn't work on object with class " +
         (operand ? operand->ClassName() : TSLNil::kClassName));
 }

@@ -36,6 +36,10 @@ public:
   void RegisterProcedure(const std::type_info& operandClass, int position, Handler handler);
 
 private:
+  // The dispatch through the whole table.
+  void Dispatch(TSLInterpreter& interpreter);
+  [[noreturn]] void NoHandler(const TSLObject* operand) const;
+
   struct Entry {
     const std::type_info* operandClass;
     int position;

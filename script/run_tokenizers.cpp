@@ -55,6 +55,12 @@ Ref<TSLObject> TSLPassTokenizer::DeliverControlValue() {
 }
 
 Ref<TSLObject> TSLPassTokenizer::NextObject() {
+  // Inside a pass and before its last element: the usual case.
+  if (index_ > 0 && index_ + 1 < body_->GetCount()) return Ref<TSLObject>(body_->ElementAt(index_++));
+  return NextAtPassEdge();
+}
+
+Ref<TSLObject> TSLPassTokenizer::NextAtPassEdge() {
   if (index_ == 0) {
     if (Finished()) return {};
     if (!delivered_) return DeliverControlValue();

@@ -26,7 +26,9 @@ class TSLArrayTokenizer : public TSLTokenizer {
 public:
   static constexpr const char* kClassName = "TSLArrayTokenizer";
   static constexpr std::int32_t kEndless = -1;
+  TSLArrayTokenizer() { AddKind(kStayingKind); }
   const char* ClassName() const override { return kClassName; }
+  bool HasMoreObjects() const final { return true; }
   void InitWithArray(TSLArray* array, bool loop);
   void SetPasses(std::int32_t passes) { passes_ = passes; }
   Ref<TSLObject> NextObject() override;
@@ -43,7 +45,9 @@ private:
 // body's elements.
 class TSLPassTokenizer : public TSLTokenizer {
 public:
+  TSLPassTokenizer() { AddKind(kStayingKind); }
   Ref<TSLObject> NextObject() override;
+  bool HasMoreObjects() const final { return true; }
   bool IsLoop() const override { return true; }
 
 protected:
@@ -53,6 +57,8 @@ protected:
   virtual void NextPass() = 0;
 
 private:
+  // NextObject at the start or the last element of a pass.
+  Ref<TSLObject> NextAtPassEdge();
   Ref<TSLObject> DeliverControlValue();
 
   Ref<TSLArray> body_;

@@ -15,29 +15,25 @@ namespace {
 std::vector<TSLObject*> doomed;
 bool destroying = false;
 
-void Destroy(TSLObject* object) {
-  if (destroying) {
-    doomed.push_back(object);
-    return;
-  }
-  destroying = true;
-  delete object;
-  while (!doomed.empty()) {
-    TSLObject* next = doomed.back();
-    doomed.pop_back();
-    delete next;
-  }
-  destroying = false;
-}
-
 [[noreturn]] void NotImplemented(const TSLObject& object, const char* method) {
   Raise(std::string(object.ClassName()) + " error: " + method + " method not implemented");
 }
 
 }  // namespace
 
-void TSLObject::Release() {
-  if (--refCount_ == 0) Destroy(this);
+void TSLObject::Destroy() {
+  if (destroying) {
+    doomed.push_back(this);
+    return;
+  }
+  destroying = true;
+  delete this;
+  while (!doomed.empty()) {
+    TSLObject* next = doomed.back();
+    doomed.pop_back();
+    delete next;
+  }
+  destroying = false;
 }
 
 void TSLObject::Autorelease() { TSLAutoreleasePool::Current().AddObject(this); }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/object_memory.h"
+
 namespace dalu::script {
 
 class TSLCoder;
@@ -29,6 +31,9 @@ public:
 
   virtual const char* ClassName() const { return "TSLObject"; }
 
+  static void* operator new(std::size_t size) { return ObjectMemory::Allocate(size); }
+  static void operator delete(void* memory, std::size_t size) noexcept { ObjectMemory::Free(memory, size); }
+
   // The kinds of object that the interpreter's hot paths test for without a
   // dynamic cast: one bit per class that declares kKind (and names itself as
   // KindClass), set by its constructor, so subclasses carry the bits of
@@ -37,11 +42,17 @@ public:
     kNumberKind = 1 << 0, kLongintKind = 1 << 1, kDoubleKind = 1 << 2, kStringKind = 1 << 3,
     kNameKind = 1 << 4, kCollectionKind = 1 << 5, kArrayKind = 1 << 6, kDictionaryKind = 1 << 7,
     kTokenizerKind = 1 << 8, kProcedureKind = 1 << 9, kMarkKind = 1 << 10,
+    // Classes that fix an answer with a final override, so that the
+    // interpreter need not ask: NestingDelta 0, and of tokenizers
+    // HasMoreObjects true.
+    kFlatKind = 1 << 11, kStayingKind = 1 << 12,
   };
   bool IsKind(std::uint16_t kind) const { return (kinds_ & kind) != 0; }
 
   void Retain() { ++refCount_; }
-  void Release();
+  void Release() {
+    if (--refCount_ == 0) Destroy();
+  }
   // One `Release` at the pool's next drain.
   void Autorelease();
   std::int32_t RefCount() const { return refCount_; }
@@ -62,11 +73,15 @@ public:
   virtual bool IsEqual(const TSLObject& other) const;
   // How much the object changes the bracket depth when the interpreter takes it.
   virtual std::int16_t NestingDelta() const { return 0; }
+  // NestingDelta, without the call for the flat kinds.
+  std::int16_t DepthChange() const { return IsKind(kFlatKind) ? 0 : NestingDelta(); }
 
 protected:
   void AddKind(std::uint16_t kind) { kinds_ |= kind; }
 
 private:
+  void Destroy();
+
   std::int32_t refCount_ = 1;
   std::uint16_t kinds_ = 0;
   bool executable_ = false;
@@ -114,6 +129,9 @@ public:
 private:
   T* object_ = nullptr;
 };
+
+// The elements of an array, each holding its count.
+using ObjectList = std::vector<Ref<TSLObject>, ObjectAllocator<Ref<TSLObject>>>;
 
 // A new object owned by the returned reference alone (count 1).
 template <class T, class... Args>

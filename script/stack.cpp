@@ -1,5 +1,7 @@
 #include "script/stack.h"
 
+#include <algorithm>
+
 #include "script/sl_error.h"
 #include "script/values.h"
 
@@ -13,30 +15,16 @@ void TSLStack::SetCount(int) { Raise(std::string("Count property in ") + ClassNa
 
 TSLObject* TSLStack::ObjectAtIndex(int index) const {
   if (index < 0 || index >= GetCount()) Raise("TSLStack error: no object to fetch at index " + std::to_string(index));
-  return entries_[static_cast<std::size_t>(index)].get();
+  return Slot(index).get();
 }
 
-TSLObject* TSLStack::ObjectAtPosition(int position) const {
-  int index = GetCount() - 1 + position;
-  if (position > 0 || index < 0) Raise("TSLStack error: no object to fetch at position " + std::to_string(position));
-  return entries_[static_cast<std::size_t>(index)].get();
+void TSLStack::NoObjectAtPosition(int position) {
+  Raise("TSLStack error: no object to fetch at position " + std::to_string(position));
 }
 
-void TSLStack::Push(TSLObject* object) { Push(Ref<TSLObject>(object)); }
-
-void TSLStack::Push(Ref<TSLObject> object) {
-  if (GetCount() >= kMaxCount)
-    Raise("TSLStack error: stack overflow (more than " + std::to_string(kMaxCount) + " entries)");
-  entries_.push_back(std::move(object));
-  Changed();
-}
-
-Ref<TSLObject> TSLStack::Take() {
-  if (entries_.empty()) return {};
-  Ref<TSLObject> object = std::move(entries_.back());
-  entries_.pop_back();
-  Changed();
-  return object;
+void TSLStack::Grow() {
+  if (count_ >= kMaxCount) Raise("TSLStack error: stack overflow (more than " + std::to_string(kMaxCount) + " entries)");
+  slots_.resize(std::clamp<std::size_t>(2 * slots_.size(), 16, kMaxCount));
 }
 
 Ref<TSLObject> TSLStack::Pop() {
@@ -45,16 +33,27 @@ Ref<TSLObject> TSLStack::Pop() {
   return object;
 }
 
+ObjectList TSLStack::TakeTop(int count) {
+  int first = count_ - std::min(count, count_);
+  ObjectList taken(std::make_move_iterator(slots_.begin() + first), std::make_move_iterator(slots_.begin() + count_));
+  count_ = first;
+  Changed();
+  return taken;
+}
+
 void TSLStack::Clear() {
   // Drop from the top, so that what a destructor releases finds the rest intact.
-  while (!entries_.empty()) entries_.pop_back();
+  while (count_ > 0) Slot(--count_).Reset();
   Changed();
 }
 
 Ref<TSLObject> TSLStack::NewCopy() const {
   NestingGuard guard(*this);
   auto copy = MakeRef<TSLStack>();
-  for (const Ref<TSLObject>& entry : entries_) copy->entries_.push_back(entry ? entry->NewCopy() : Ref<TSLObject>());
+  for (int i = 0; i < count_; ++i) {
+    const Ref<TSLObject>& entry = Slot(i);
+    copy->Push(entry ? entry->NewCopy() : Ref<TSLObject>());
+  }
   return copy;
 }
 

@@ -19,6 +19,8 @@ public:
   // False when the tokenizer leaves the execution stack with the object it
   // has just delivered.
   virtual bool HasMoreObjects() const { return true; }
+  // HasMoreObjects, without the call for the staying kinds.
+  bool Stays() const { return IsKind(kStayingKind) || HasMoreObjects(); }
   // True for the loops that `exit` leaves.
   virtual bool IsLoop() const { return false; }
 };
@@ -29,7 +31,9 @@ public:
 class TSLStreamTokenizer : public TSLTokenizer {
 public:
   static constexpr const char* kClassName = "TSLStreamTokenizer";
+  TSLStreamTokenizer() { AddKind(kStayingKind); }
   const char* ClassName() const override { return kClassName; }
+  bool HasMoreObjects() const final { return true; }
 
   void InitWithStream(TSLLookaheadStream* stream) { stream_ = Ref<TSLLookaheadStream>(stream); }
   void AddScanner(TSLScanner* scanner) { scanners_.emplace_back(scanner); }

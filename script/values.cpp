@@ -62,7 +62,7 @@ bool TSLString::IsEqual(const TSLObject& other) const {
 }
 
 TSLName::TSLName(std::string text, bool executable) {
-  AddKind(kKind);
+  AddKind(kKind | kFlatKind);
   SetText(std::move(text));
   SetExecutable(executable);
 }

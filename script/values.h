@@ -28,7 +28,8 @@ public:
   static constexpr const char* kClassName = "TSLNumber";
   static constexpr std::uint16_t kKind = kNumberKind;
   using KindClass = TSLNumber;
-  TSLNumber() { AddKind(kKind); }
+  TSLNumber() { AddKind(kKind | kFlatKind); }
+  std::int16_t NestingDelta() const final { return 0; }
   virtual std::int32_t GetLongint() const = 0;
   virtual void SetLongint(std::int32_t value) = 0;
   virtual double GetDouble() const = 0;
@@ -40,7 +41,7 @@ public:
 };
 
 // Boolean true is -1, false 0.
-class TSLLongint : public TSLNumber {
+class TSLLongint final : public TSLNumber {
 public:
   static constexpr std::uint16_t kKind = kLongintKind;
   using KindClass = TSLLongint;
@@ -69,7 +70,7 @@ private:
 };
 
 // Boolean true is 1.0, false 0.0.
-class TSLDouble : public TSLNumber {
+class TSLDouble final : public TSLNumber {
 public:
   static constexpr std::uint16_t kKind = kDoubleKind;
   using KindClass = TSLDouble;
@@ -97,17 +98,18 @@ private:
   double value_;
 };
 
-class TSLString : public TSLObject {
+class TSLString final : public TSLObject {
 public:
   static constexpr std::uint16_t kKind = kStringKind;
   using KindClass = TSLString;
-  explicit TSLString(std::string text = {}) : text_(CutText(std::move(text))) { AddKind(kKind); }
+  explicit TSLString(std::string text = {}) : text_(CutText(std::move(text))) { AddKind(kKind | kFlatKind); }
   static TSLString* CreateWithString(const std::string& text);  // autoreleased
   static constexpr const char* kClassName = "TSLString";
   const char* ClassName() const override { return kClassName; }
 
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = CutText(std::move(text)); }
+  std::int16_t NestingDelta() const override { return 0; }
 
   void EncodeWithCoder(TSLCoder& coder) const override;
   Ref<TSLObject> NewCopy() const override;
@@ -118,7 +120,7 @@ private:
 };
 
 // A literal name (/abc) or an executable one (abc), run by name execution.
-class TSLName : public TSLObject {
+class TSLName final : public TSLObject {
 public:
   static constexpr std::uint16_t kKind = kNameKind;
   using KindClass = TSLName;
@@ -134,6 +136,7 @@ public:
   // The text in upper case, for dictionary look-ups.
   const std::string& Key() const { return key_; }
   bool IsDotted() const { return dotted_; }
+  std::int16_t NestingDelta() const override { return 0; }
 
   bool HasExecuteAction() const override { return true; }
   void OnExecute(TSLInterpreter& interpreter) override { ExecuteName(interpreter); }

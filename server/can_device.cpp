@@ -5,6 +5,7 @@
 #include "platform/forms/message_pump.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/tick_source.h"
+#include "server/fiber.h"
 
 namespace dalu::server {
 namespace {
@@ -91,13 +92,14 @@ bool TCanDevice::WaitReply(std::uint8_t node, std::uint8_t code, std::int64_t ms
   pending_.set(node);
   expectedCode_[node] = code;
   expectedLength_[node] = minLength;
-  const bool came = forms::PumpFor(
-      [&] {
-        while (pending_.test(node) && manager_.Poll()) {
-        }
-        return !pending_.test(node);
-      },
-      ms);
+  const auto arrived = [&] {
+    while (pending_.test(node) && manager_.Poll()) {
+    }
+    return !pending_.test(node);
+  };
+  // On a fiber the wait lets the requests of other nodes run meanwhile.
+  const bool came = TFiber::Current() != nullptr ? TFiber::WaitUntil(arrived, rtl::TickNow() + ms)
+                                                 : forms::PumpFor(arrived, ms);
   pending_.reset(node);
   return came;
 }

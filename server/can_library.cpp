@@ -51,12 +51,19 @@ std::filesystem::path TCanLibraryBinder::DefaultPath() {
 bool TCanLibraryBinder::LoadCanLibrary(TCanEntryPoints& points) {
   if (handle_ != nullptr) return true;
   void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return false;
+  if (handle == nullptr) {
+    const char* error = dlerror();
+    loadFailure_ = error != nullptr ? error : path_.string() + " cannot be loaded";
+    return false;
+  }
   TCanEntryPoints bound{};
   if (!BindAll(handle, bound)) {
+    loadFailure_ = path_.string() + " lacks an entry point of the card";
     dlclose(handle);
     return false;
   }
+  Bind(handle, "CANPC_error_text", bound.errorText);
+  loadFailure_.clear();
   handle_ = handle;
   points = bound;
   return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace dalu::server {
 
@@ -26,6 +27,9 @@ struct TCanEntryPoints {
   std::int16_t (*sendRemote)(std::uint32_t, std::int16_t, std::int16_t);
   std::int16_t (*sendRemote2)(std::uint32_t, std::int16_t, std::int16_t);
   std::int16_t (*readAc)(std::uint8_t* record);
+  // Not required of a card: why its last channel failed to open (null when
+  // the library does not tell).
+  const char* (*errorText)() = nullptr;
 };
 
 // Binds the entry points of a card. The manager asks for them at every
@@ -36,6 +40,8 @@ public:
   // Answers whether every entry point is bound; `points` is then filled.
   virtual bool LoadCanLibrary(TCanEntryPoints& points) = 0;
   virtual void FreeCanLibrary() = 0;
+  // Why the last LoadCanLibrary answered false (empty when nothing is known).
+  virtual std::string LoadFailure() const { return {}; }
 };
 
 // The card library libcan_ac2.so in the executable directory, and only there.
@@ -46,12 +52,14 @@ public:
   ~TCanLibraryBinder() override;
   bool LoadCanLibrary(TCanEntryPoints& points) override;
   void FreeCanLibrary() override;
+  std::string LoadFailure() const override { return loadFailure_; }
 
   static std::filesystem::path DefaultPath();
 
 private:
   std::filesystem::path path_;
   void* handle_ = nullptr;
+  std::string loadFailure_;
 };
 
 }  // namespace dalu::server

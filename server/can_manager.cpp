@@ -22,6 +22,12 @@ std::uint32_t RecordValue(const std::array<std::uint8_t, 22>& record, std::size_
 
 std::string Hex(std::uint32_t value) { return rtl::Format("%X", value); }
 
+// The failure as the server tells it to the user: the message and what the
+// library or the card said of it.
+EDeviceError Failure(const std::string& message, const std::string& cause) {
+  return EDeviceError(message, cause.empty() ? message : message + " (" + cause + ")");
+}
+
 }  // namespace
 
 TCanManager::TCanManager(std::unique_ptr<TCanBinder> binder) : binder_(std::move(binder)) {}
@@ -35,14 +41,16 @@ void TCanManager::Trace(const std::string& line) const {
 }
 
 void TCanManager::Check(std::int16_t result, const char* entryPoint) const {
-  if (result != 0) throw rtl::Exception(std::string(entryPoint) + ": " + std::to_string(result));
+  if (result == 0) return;
+  throw Failure(std::string(entryPoint) + ": " + std::to_string(result),
+                points_.errorText != nullptr ? points_.errorText() : "");
 }
 
 void TCanManager::Init(const TCanInitParams& params) {
   Trace("CanManager.Init");
   if (ready_) throw rtl::Exception("CanManager already initialized");
   if (!loaded_) loaded_ = binder_->LoadCanLibrary(points_);
-  if (!loaded_) throw rtl::Exception("Cannot load CAN_AC2.DLL");
+  if (!loaded_) throw Failure("Cannot load CAN_AC2.DLL", binder_->LoadFailure());
   const auto& [first, second] = params.controllers;
   Check(points_.initializeBoard(params.board), "INIPC_initialize_board");
   Check(points_.resetBoard(), "CANPC_reset_board");

@@ -51,19 +51,11 @@ std::uint8_t FlashStatus(std::uint16_t reply, std::uint16_t timeoutStatus) {
 
 TCommDevice::TCommDevice(std::uint8_t port) : portNumber_(port) {
   if (!port_.Open(port, 9600, 8, comm::Parity::None, comm::StopBits::One)) {
-    throw EDeviceError("can not open COM" + std::to_string(port));
+    throw EDeviceError("can not open COM" + std::to_string(port), comm::LastOpenFailure());
   }
 }
 
 void TCommDevice::SetTrace(TTraceSink sink) { port_.SetTrace(std::move(sink)); }
-
-bool TCommDevice::WaitForBytes(std::size_t count, std::int64_t deadline) {
-  if (port_.BytesWaiting() >= count) return true;
-  port_.WatchLine(true);
-  const bool arrived = forms::PumpUntil([&] { return port_.BytesWaiting() >= count; }, deadline);
-  port_.WatchLine(false);
-  return arrived;
-}
 
 bool TCommDevice::WaitFree() {
   const std::int64_t deadline = After(kBusyWaitMs);
@@ -96,7 +88,7 @@ std::uint8_t TCommDevice::Transaction(std::uint8_t command, std::uint32_t addres
   const std::uint8_t checkSum = Sum(std::span(frame).subspan(1));
 
   deadline_ = After(kEchoWaitMs);
-  if (!WaitForBytes(1, deadline_)) return resDeviceTimeout;
+  if (!port_.WaitForBytes(1, deadline_)) return resDeviceTimeout;
   const std::vector<std::uint8_t> echo = port_.Read();
   if (echo.empty()) return resDeviceTimeout;
   if (echo.front() != checkSum) {
@@ -106,7 +98,7 @@ std::uint8_t TCommDevice::Transaction(std::uint8_t command, std::uint32_t addres
   port_.Write(std::span(&kGoOn, 1));
 
   deadline_ = After(waitMs);
-  if (!WaitForBytes(3, deadline_)) return resDeviceTimeout;
+  if (!port_.WaitForBytes(3, deadline_)) return resDeviceTimeout;
   const std::vector<std::uint8_t> answer = port_.Read();
   if (answer.size() < 3) return resDeviceTimeout;
   if (answer[2] != static_cast<std::uint8_t>(answer[0] + answer[1])) return resProtocolChecksumError;
@@ -300,7 +292,7 @@ std::uint8_t TCommDevice::WaitBlockAnswer() {
     if (rtl::TickNow() > deadline_) {
       return port_.BytesWaiting() == 1 ? resProtocolFrameSizeError : resDeviceTimeout;
     }
-    WaitForBytes(2, deadline_);
+    port_.WaitForBytes(2, deadline_);
   }
 }
 
@@ -309,7 +301,7 @@ std::uint8_t TCommDevice::FinalFlush() {
   if (result == resOk) result = WaitBlockAnswer();
   if (result != resOk) return result;
   port_.Write(std::span(&kEndRun, 1));
-  if (!WaitForBytes(1, After(kFinalWaitMs))) return resDeviceTimeout;
+  if (!port_.WaitForBytes(1, After(kFinalWaitMs))) return resDeviceTimeout;
   const std::vector<std::uint8_t> status = port_.Read();
   if (status.empty()) return resDeviceTimeout;
   return BlockStatus(status.front());
@@ -325,15 +317,11 @@ void TCommDevice::Resynchronise() {
     FlagGuard running(inTransaction_);
     const std::vector<std::uint8_t> run(kResyncBytes, kResync);
     port_.Write(run);
-    port_.WatchLine(true);
-    forms::PumpUntil(
-        [this] {
-          while (port_.BytesWaiting() > 0 && !port_.Read().empty()) {
-          }
-          return false;
-        },
-        After(kResyncDrainMs));
-    port_.WatchLine(false);
+    const std::int64_t drainEnd = After(kResyncDrainMs);
+    while (rtl::TickNow() <= drainEnd && port_.WaitForBytes(1, drainEnd)) {
+      while (port_.BytesWaiting() > 0 && !port_.Read().empty()) {
+      }
+    }
   }
   busy_ = false;
   streamState_ = 0;

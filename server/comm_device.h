@@ -26,9 +26,6 @@ public:
   static constexpr std::int64_t kResendWaitMs = 3000;
   static constexpr std::int64_t kFinalWaitMs = 3000;
   static constexpr std::int64_t kResyncDrainMs = 1000;
-  // A stream whose owner sends no word for this long is closed by the next
-  // request that finds the port busy.
-  static constexpr std::int64_t kStreamIdleMs = 10000;
   static constexpr int kMaxResends = 3;
   static constexpr int kResyncBytes = 255;
 
@@ -50,6 +47,7 @@ public:
   std::uint8_t EndStream(std::uint8_t node) override;
   std::uint8_t GetDeviceName(std::uint8_t node, std::string& name, std::size_t maxLength) override;
   void AbortStream(std::uint8_t node) override;
+  bool StreamOpen() const override { return streamState_ != 0; }
 
   bool Busy() const { return busy_; }
   std::uint8_t StreamState() const { return streamState_; }
@@ -62,8 +60,6 @@ private:
                            std::uint16_t& reply, std::int64_t waitMs);
   // Waits while the port is busy (closing a stream left idle too long).
   bool WaitFree();
-  // Pumps until `count` bytes wait or the deadline passes.
-  bool WaitForBytes(std::size_t count, std::int64_t deadline);
   std::uint8_t AddressCommand();
   std::uint8_t SendBlock();
   std::uint8_t WaitBlockAnswer();

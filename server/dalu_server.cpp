@@ -59,9 +59,10 @@ void TDaluServer::AppIdle() {
         else manager_->ServeNextHandler();
         break;
       case 2:
-        // No request runs now: the manager terminates only when its last
-        // handler is removed, and a handler is not removed while one of its
-        // requests runs.
+        // No request runs on this thread now: the manager terminates only
+        // when its last handler is removed, and a handler is not removed
+        // while a request of its runs here. A request of a gone client that
+        // still runs on a line's thread ends at once when its lane goes.
         manager_.reset();
         idleTimer_.stop();
         if (onQuit_) onQuit_();

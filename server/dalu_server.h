@@ -28,7 +28,8 @@ public:
 // The idle pass runs from a timer: at zero interval while the manager has
 // work (a handler announced or closed, or replies waiting) and at a slow
 // tick otherwise, so that an idle server sleeps in the kernel.
-// Requests themselves run inside the DDE callbacks and wait for nothing.
+// Requests themselves run on the threads of their lines (server commands
+// inside the DDE callbacks); this thread waits for none of them.
 class TDaluServer : public QObject {
 public:
   static constexpr int kSlowTickMs = 500;

@@ -8,7 +8,6 @@
 
 #include "platform/dde/dde_error.h"
 #include "platform/forms/exception_barrier.h"
-#include "server/can_device.h"
 #include "server/can_poller.h"
 #include "server/comm_device.h"
 #include "server/dalu_server.h"
@@ -21,18 +20,19 @@ int main(int argc, char** argv) {
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  // The plain event dispatcher: each request crosses the event loops of two
+  // threads, and glib's costs a fifth of the server's rate.
+  setenv("QT_NO_GLIB", "1", 0);
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   using namespace dalu::server;
-  TCanPoller cardPoller(CanManager());
   std::unique_ptr<TDaluManager> manager;
   try {
+    // Each opener runs on the thread of its line.
     manager = std::make_unique<TDaluManager>(
         [](std::uint8_t port) -> std::unique_ptr<TAbstractDevice> { return std::make_unique<TCommDevice>(port); },
-        [&cardPoller](std::uint8_t controller) -> std::unique_ptr<TAbstractDevice> {
-          auto device = std::make_unique<TCanDevice>(CanManager(), controller);
-          cardPoller.Start();
-          return device;
+        [](std::uint8_t controller) -> std::unique_ptr<TAbstractDevice> {
+          return std::make_unique<TPolledCanDevice>(CanManager(), controller);
         });
   } catch (const dalu::rtl::Exception& failure) {
     std::cerr << "daluserv: " << failure.Message() << '\n';

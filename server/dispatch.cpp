@@ -1,6 +1,7 @@
 #include "server/dispatch.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "devicelink/device_codes.h"
@@ -28,7 +29,8 @@ bool ReadsArguments(std::int32_t service) {
 
 class Request {
 public:
-  Request(TAbstractDevice& table, TelegramLines& telegram) : table_(table), telegram_(telegram) {}
+  Request(TAbstractDevice& table, TelegramLines& telegram, std::optional<std::uint8_t> node)
+      : table_(table), telegram_(telegram), nodeInPlace_(node) {}
 
   void Run() {
     const bool hasArguments = telegram_.size() > kArgumentLine;
@@ -36,6 +38,7 @@ public:
     try {
       service = ReadHex(telegram_[kServiceLine]);
       node_ = static_cast<std::uint8_t>(ReadHex(telegram_[kNodeLine]) & 0xFF);
+      if (nodeInPlace_) node_ = *nodeInPlace_;
       if (!hasArguments && ReadsArguments(service)) throw HeaderError{};
       if (!hasArguments) telegram_.resize(kRequestLineCount);
       arguments_ = telegram_[kArgumentLine];
@@ -103,12 +106,19 @@ private:
 
   TAbstractDevice& table_;
   TelegramLines& telegram_;
+  std::optional<std::uint8_t> nodeInPlace_;
   std::uint8_t node_ = 0;
   std::string arguments_;
 };
 
 }  // namespace
 
-void DispatchTelegram(TAbstractDevice& table, TelegramLines& telegram) { Request(table, telegram).Run(); }
+void DispatchTelegram(TAbstractDevice& table, TelegramLines& telegram) {
+  Request(table, telegram, std::nullopt).Run();
+}
+
+void DispatchTelegram(TAbstractDevice& device, std::uint8_t node, TelegramLines& telegram) {
+  Request(device, telegram, node).Run();
+}
 
 }  // namespace dalu::server

@@ -15,5 +15,7 @@ using devicelink::TelegramLines;
 // for a service that reads it, answers "21" (protocol header error); a
 // block-read byte count above 65535 answers "36".
 void DispatchTelegram(TAbstractDevice& table, TelegramLines& telegram);
+// The same on one device, called with `node` in place of the telegram's.
+void DispatchTelegram(TAbstractDevice& device, std::uint8_t node, TelegramLines& telegram);
 
 }  // namespace dalu::server

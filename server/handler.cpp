@@ -26,6 +26,8 @@ TDaluHandler::TDaluHandler(dde::Service& service, int number, std::string client
   ownTopic_.SetOnExecuteMacro([this](dde::ConversationId, const std::string& text) { RequestMacro(text); });
 }
 
+TDaluHandler::~TDaluHandler() { *present_ = false; }
+
 void TDaluHandler::Enter(State state) {
   state_ = state;
   if (onWork_) onWork_();
@@ -79,6 +81,8 @@ void TDaluHandler::DeliverReplies() {
 bool TDaluHandler::TakeReply(TelegramLines& telegram) {
   if (telegram.size() <= kHandlerLine || HandlerNumberOf(telegram) != number_) return false;
   QueueReply(std::move(telegram));
+  requestRunning_ = false;
+  StartNextRequest();
   return true;
 }
 
@@ -94,8 +98,26 @@ void TDaluHandler::RequestMacro(const std::string& text) {
   TelegramLines telegram = SplitTransportText(text);
   if (telegram.size() < 3) return;
   SetHandlerNumber(telegram, number_);
+  requests_.push_back(std::move(telegram));
+  StartNextRequest();
+}
+
+// A request answered at once comes back inside request_ (through TakeReply);
+// the guard keeps that from starting the next one inside it.
+void TDaluHandler::StartNextRequest() {
+  if (inRequest_) return;
   FlagGuard running(inRequest_);
-  request_(std::move(telegram));
+  while (!requestRunning_ && !requests_.empty() && serverOpen_) {
+    TelegramLines telegram = std::move(requests_.front());
+    requests_.pop_front();
+    requestRunning_ = true;
+    try {
+      request_(std::move(telegram));
+    } catch (...) {
+      requestRunning_ = false;
+      throw;
+    }
+  }
 }
 
 void TDaluHandler::ServerConvOpen() {
@@ -107,6 +129,7 @@ void TDaluHandler::ServerConvOpen() {
 
 void TDaluHandler::ServerConvClose() {
   serverOpen_ = false;
+  *present_ = false;
   if (clientOpen_) clientLink_.CloseLink();
   if (onWork_) onWork_();
 }

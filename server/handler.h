@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "devicelink/telegram.h"
@@ -34,6 +36,7 @@ public:
   // pump (a state change or a reply to deliver).
   TDaluHandler(dde::Service& service, int number, std::string clientService, std::string clientTopic,
                RequestCallback request, std::function<void()> onWork);
+  ~TDaluHandler();
   TDaluHandler(const TDaluHandler&) = delete;
   TDaluHandler& operator=(const TDaluHandler&) = delete;
 
@@ -55,10 +58,13 @@ public:
   bool HasWork() const {
     return state_ == State::Announced || state_ == State::Closed || !replies_.empty();
   }
-  // A request of this client is being carried out (the handler must not be
-  // freed under it).
+  // A request of this client is being carried out here, inside the DDE
+  // callback (the handler must not be freed under it).
   bool InRequest() const { return inRequest_; }
   const std::string& OwnTopic() const { return ownTopic_.Topic(); }
+  // Cleared (on any thread's view) once the client has closed its topic:
+  // requests of a client that has gone are not run.
+  std::shared_ptr<const std::atomic<bool>> Presence() const { return present_; }
 
 private:
   struct PendingReply {
@@ -67,6 +73,8 @@ private:
   };
 
   void RequestMacro(const std::string& text);
+  // Hands the client's next request on when none of its requests runs.
+  void StartNextRequest();
   void ServerConvOpen();
   void ServerConvClose();
   void DeliverReplies();
@@ -87,6 +95,12 @@ private:
   // The DDE layer hands a conversation its executes one at a time, so a
   // handler's requests never nest.
   bool inRequest_ = false;
+  // A client's requests run one after the other, in the order it sent them,
+  // wherever they go: its replies come in that order, and it never has more
+  // than one request waiting at a device.
+  std::deque<TelegramLines> requests_;
+  bool requestRunning_ = false;
+  std::shared_ptr<std::atomic<bool>> present_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace dalu::server

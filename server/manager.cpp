@@ -1,12 +1,13 @@
 #include "server/manager.h"
 
 #include <algorithm>
+#include <iostream>
+#include <optional>
 
 #include "devicelink/device_codes.h"
 #include "platform/rtl/exception.h"
 #include "server/dispatch.h"
 #include "platform/rtl/flag_guard.h"
-#include "server/stream_owner.h"
 
 namespace dalu::server {
 
@@ -18,6 +19,16 @@ namespace {
 
 constexpr int kCanNodes = 64;
 constexpr int kFirstCanAddress = 128;
+
+// The address of the request's device; none when the node cannot be read
+// (the dispatcher answers that).
+std::optional<std::uint8_t> AddressOf(const TelegramLines& telegram) {
+  try {
+    return static_cast<std::uint8_t>(ReadHex(telegram[kNodeLine]) & 0xFF);
+  } catch (const rtl::EConvertError&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -48,6 +59,16 @@ void TDaluManager::Trace(const std::string& line) const {
   if (trace_) trace_(line);
 }
 
+// The client gets only "Can't open port"; why goes where a person looks for
+// it: the server's standard error, and the debug window while it traces.
+void TDaluManager::ReportOpenFailure(const std::string& port, const std::exception& failure) const {
+  const auto* deviceError = dynamic_cast<const EDeviceError*>(&failure);
+  const bool hasReason = deviceError != nullptr && !deviceError->Reason().empty();
+  const std::string line = "Cannot open " + port + ": " + (hasReason ? deviceError->Reason() : failure.what());
+  std::cerr << "daluserv: " << line << std::endl;
+  Trace(line);
+}
+
 void TDaluManager::Wake() const {
   if (onWork_) onWork_();
 }
@@ -74,7 +95,10 @@ void TDaluManager::ServeNextHandler() {
   if (handler.CurrentState() == TDaluHandler::State::Closed && !handler.InRequest()) {
     const int number = handler.Number();
     handlers_.erase(handlers_.begin() + static_cast<std::ptrdiff_t>(pumpIndex_));
-    DropStreamsOf(number);
+    for (const auto& lane : comLanes_) {
+      if (lane) lane->DropClient(number);
+    }
+    if (canLane_) canLane_->DropClient(number);
     if (handlers_.empty()) terminated_ = true;
   } else {
     handler.Step();
@@ -87,36 +111,18 @@ bool TDaluManager::HasWork() const {
 }
 
 void TDaluManager::ExecuteTelegram(TelegramLines telegram) {
-  DispatchTelegram(table_, telegram);
-  NoteStreamOwner(telegram);
-  RouteReply(std::move(telegram));
-}
-
-void TDaluManager::NoteStreamOwner(const TelegramLines& reply) {
-  try {
-    const std::int32_t service = ReadHex(reply[kServiceLine]);
-    if (service != svcBeginStream && service != svcEndStream) return;
-    const auto address = static_cast<std::uint8_t>(ReadHex(reply[kNodeLine]) & 0xFF);
-    TAbstractDevice* device = table_.DeviceAt(address);
-    std::erase_if(streamOwners_, [&](const StreamOwner& owner) { return owner.device == device; });
-    if (service == svcBeginStream && ResultOf(reply) == resOk && device != nullptr) {
-      streamOwners_.push_back({device, table_.SubAddressAt(address), HandlerNumberOf(reply)});
-    }
-  } catch (const rtl::EConvertError&) {
-    // A request the server could not read began no stream.
+  const std::optional<std::uint8_t> address = AddressOf(telegram);
+  auto* entry = address ? dynamic_cast<TLaneEntry*>(table_.DeviceAt(*address)) : nullptr;
+  if (entry == nullptr) {
+    DispatchTelegram(table_, telegram);
+    RouteReply(std::move(telegram));
+    return;
   }
-}
-
-void TDaluManager::DropStreamsOf(int handler) {
-  std::vector<StreamOwner> dropped;
-  std::erase_if(streamOwners_, [&](const StreamOwner& owner) {
-    if (owner.handler != handler) return false;
-    dropped.push_back(owner);
-    return true;
-  });
-  for (const StreamOwner& owner : dropped) {
-    if (auto* streams = dynamic_cast<TStreamDevice*>(owner.device)) streams->AbortStream(owner.node);
-  }
+  const int client = HandlerNumberOf(telegram);
+  const TDaluHandler* handler = FindHandler(client);
+  entry->Lane().Submit(entry->Device(), table_.SubAddressAt(*address), client,
+                       handler != nullptr ? handler->Presence() : nullptr, std::move(telegram),
+                       [this](TelegramLines reply) { RouteReply(std::move(reply)); });
 }
 
 void TDaluManager::RouteReply(TelegramLines telegram) {
@@ -125,19 +131,29 @@ void TDaluManager::RouteReply(TelegramLines telegram) {
   }
 }
 
-std::uint8_t TDaluManager::OpenCom(std::uint8_t port) {
-  if (port < 1 || port > comDevices_.size()) return resPortUnknown;
-  std::unique_ptr<TAbstractDevice>& device = comDevices_[port - 1];
-  if (device) return resOk;
+TAbstractDevice* TDaluManager::OpenOnLane(TDeviceLane& lane, const std::string& port, const DeviceOpener& opener,
+                                          std::uint8_t number, bool nodesApart) const {
   try {
-    if (!openCom_) return resCantOpenPort;
-    device = openCom_(port);
-  } catch (const std::exception&) {
-    device.reset();
+    return lane.Make([&] { return opener(number); }, nodesApart);
+  } catch (const std::exception& failure) {
+    ReportOpenFailure(port, failure);
+    return nullptr;
   }
-  if (!device) return resCantOpenPort;
-  table_.Install(port, 0, device.get());
-  Trace("port COM" + std::to_string(port) + " installed");
+}
+
+std::uint8_t TDaluManager::OpenCom(std::uint8_t port) {
+  if (port < 1 || port > comLanes_.size()) return resPortUnknown;
+  std::unique_ptr<TLaneEntry>& entry = comEntries_[port - 1];
+  if (entry) return resOk;
+  if (!openCom_) return resCantOpenPort;
+  const std::string name = "COM" + std::to_string(port);
+  auto lane = std::make_unique<TDeviceLane>(name);
+  TAbstractDevice* device = OpenOnLane(*lane, name, openCom_, port, false);
+  if (device == nullptr) return resCantOpenPort;
+  comLanes_[port - 1] = std::move(lane);
+  entry = std::make_unique<TLaneEntry>(*comLanes_[port - 1], *device);
+  table_.Install(port, 0, entry.get());
+  Trace("port " + name + " installed");
   return resOk;
 }
 
@@ -146,23 +162,23 @@ std::uint8_t TDaluManager::OpenCom(std::uint8_t port) {
 // address is given to it, so that it can never replace the interpreter at 0
 // or the COM ports.
 std::uint8_t TDaluManager::OpenCan(std::uint8_t controller) {
-  if (controller < 1 || controller > canDevices_.size()) return resPortUnknown;
-  std::unique_ptr<TAbstractDevice>& device = canDevices_[controller - 1];
-  if (!device) {
-    try {
-      if (!openCan_) return resCantOpenPort;
-      device = openCan_(controller);
-    } catch (const std::exception&) {
-      device.reset();
-    }
-    if (!device) return resCantOpenPort;
+  if (controller < 1 || controller > canEntries_.size()) return resPortUnknown;
+  std::unique_ptr<TLaneEntry>& entry = canEntries_[controller - 1];
+  const std::string name = "CAN" + std::to_string(controller);
+  if (!entry) {
+    if (!openCan_) return resCantOpenPort;
+    if (!canLane_) canLane_ = std::make_unique<TDeviceLane>("CAN");
+    // Each node of a controller is a controller of its own on the bus.
+    TAbstractDevice* device = OpenOnLane(*canLane_, name, openCan_, controller, true);
+    if (device == nullptr) return resCantOpenPort;
+    entry = std::make_unique<TLaneEntry>(*canLane_, *device);
   }
   if (controller == 1) {
     for (int node = 0; node < kCanNodes; ++node) {
-      table_.Install(static_cast<std::uint8_t>(kFirstCanAddress + node), static_cast<std::uint8_t>(node), device.get());
+      table_.Install(static_cast<std::uint8_t>(kFirstCanAddress + node), static_cast<std::uint8_t>(node), entry.get());
     }
   }
-  Trace("port CAN" + std::to_string(controller) + " installed");
+  Trace("port " + name + " installed");
   return resOk;
 }
 

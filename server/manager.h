@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dde/server.h"
+#include "server/device_lane.h"
 #include "server/handler.h"
 #include "server/interpreter.h"
 #include "server/multi_device.h"
@@ -14,12 +15,14 @@
 namespace dalu::server {
 
 // Makes the device of a COM port (1..8) or a CAN controller (1..2); throws
-// when the port or the card cannot be opened.
+// when the port or the card cannot be opened. Called on the thread of the
+// device's lane, where the device then lives.
 using DeviceOpener = std::function<std::unique_ptr<TAbstractDevice>(std::uint8_t number)>;
 
 // The server side of the DDE link: the service DALUSERV with its topic
 // ANNOUNCE, one handler per announced client, the device address table with
-// the command interpreter at address 0, and the COM and CAN devices.
+// the command interpreter at address 0, and the COM and CAN devices, each
+// line on a lane (a thread) of its own.
 class TDaluManager {
 public:
   static constexpr char kServiceName[] = "DALUSERV";
@@ -48,7 +51,9 @@ public:
   // Whether the pump has work: a handler not serving, or replies waiting.
   bool HasWork() const;
 
-  // Runs a request on the device table and routes the reply.
+  // Runs a request and routes its reply: on the lane of the device at its
+  // address, or at once here (the interpreter, an empty address, a device
+  // installed without a lane, a request that cannot be read).
   void ExecuteTelegram(TelegramLines telegram);
   // Offers a finished telegram to the handlers; freed when none takes it.
   void RouteReply(TelegramLines telegram);
@@ -64,18 +69,13 @@ public:
   const std::vector<std::string>& StartupReport() const { return startupReport_; }
 
 private:
-  // Who began the stream on which device, so that the stream is dropped
-  // when its client goes.
-  struct StreamOwner {
-    TAbstractDevice* device;
-    std::uint8_t node;
-    int handler;
-  };
-
   void AnnounceMacro(const std::string& text);
-  void NoteStreamOwner(const TelegramLines& reply);
-  void DropStreamsOf(int handler);
+  // Makes a device on the lane; null (with the reason reported) when it
+  // cannot be opened.
+  TAbstractDevice* OpenOnLane(TDeviceLane& lane, const std::string& port, const DeviceOpener& opener,
+                              std::uint8_t number, bool nodesApart) const;
   void Trace(const std::string& line) const;
+  void ReportOpenFailure(const std::string& port, const std::exception& failure) const;
   void Wake() const;
 
   dde::Service service_;
@@ -87,14 +87,17 @@ private:
   DeviceOpener openCan_;
   TDaluInterpreter interpreter_;
   TMultiDevice table_;
-  std::array<std::unique_ptr<TAbstractDevice>, 8> comDevices_;
-  std::array<std::unique_ptr<TAbstractDevice>, 2> canDevices_;
+  // One lane for each open COM port and one for the CAN card (both of its
+  // controllers); the entries are what the table holds for their devices.
+  std::array<std::unique_ptr<TDeviceLane>, 8> comLanes_;
+  std::unique_ptr<TDeviceLane> canLane_;
+  std::array<std::unique_ptr<TLaneEntry>, 8> comEntries_;
+  std::array<std::unique_ptr<TLaneEntry>, 2> canEntries_;
   std::vector<std::unique_ptr<TDaluHandler>> handlers_;
   std::size_t pumpIndex_ = 0;
   bool pumping_ = false;
   int handlerCounter_ = 0;
   std::vector<std::string> startupReport_;
-  std::vector<StreamOwner> streamOwners_;
 };
 
 }  // namespace dalu::server

@@ -3,12 +3,25 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <poll.h>
+
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
+
+#include "platform/forms/message_pump.h"
+#include "platform/rtl/tick_source.h"
 
 namespace dalu::server {
 namespace {
 
 constexpr std::size_t kTraceLimit = 250;
+constexpr std::int64_t kStopCheckMs = 250;
+
+bool OnMainThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application != nullptr && QThread::currentThread() == application->thread();
+}
 
 }  // namespace
 
@@ -47,6 +60,33 @@ void TSerialPort::Close() {
 
 void TSerialPort::WatchLine(bool on) {
   if (notifier_) notifier_->setEnabled(on);
+}
+
+bool TSerialPort::WaitForBytes(std::size_t count, std::int64_t deadlineMs) {
+  if (BytesWaiting() >= count) return true;
+  return OnMainThread() ? PumpForBytes(count, deadlineMs) : PollForBytes(count, deadlineMs);
+}
+
+bool TSerialPort::PumpForBytes(std::size_t count, std::int64_t deadlineMs) {
+  WatchLine(true);
+  const bool arrived = forms::PumpUntil([&] { return BytesWaiting() >= count; }, deadlineMs);
+  WatchLine(false);
+  return arrived;
+}
+
+// What arrives is taken into the port's queue at once, so that each poll
+// blocks until the next bytes come.
+bool TSerialPort::PollForBytes(std::size_t count, std::int64_t deadlineMs) {
+  for (;;) {
+    if (BytesWaiting() >= count) return true;
+    const std::int64_t now = rtl::TickNow();
+    if (now > deadlineMs || QThread::currentThread()->isInterruptionRequested()) return false;
+    pollfd line{comm::CommHandle(dcb_.Id), POLLIN, 0};
+    const int ready = poll(&line, 1, static_cast<int>(std::min(deadlineMs + 1 - now, kStopCheckMs)));
+    if (ready <= 0) continue;
+    if ((line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return BytesWaiting() >= count;
+    TakeArrived();
+  }
 }
 
 // The notifier fires as long as bytes wait in the kernel; taking them into

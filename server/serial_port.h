@@ -39,10 +39,18 @@ public:
   void Write(std::span<const std::uint8_t> data);
   void SetTrace(TTraceSink sink) { trace_ = std::move(sink); }
 
-  // While a wait runs, arriving bytes wake the event loop.
-  void WatchLine(bool on);
+  // Waits until `count` bytes wait or the tick count passes `deadlineMs`;
+  // answers whether they came. On the program's main thread the wait pumps
+  // the event loop, and arriving bytes wake it. On a thread of the port's
+  // own it blocks on the line alone; it looks every 250 ms whether the
+  // thread is asked to stop, and then gives up.
+  bool WaitForBytes(std::size_t count, std::int64_t deadlineMs);
 
 private:
+  // While a wait pumps, arriving bytes wake the event loop.
+  void WatchLine(bool on);
+  bool PumpForBytes(std::size_t count, std::int64_t deadlineMs);
+  bool PollForBytes(std::size_t count, std::int64_t deadlineMs);
   void TakeArrived();
   void Trace(const char* event, std::span<const std::uint8_t> bytes) const;
 

@@ -23,7 +23,11 @@ std::function<void(TAbstractMdiChild*)>& MdiHost() {
 }  // namespace
 
 TAbstractMdiChild::TAbstractMdiChild(QWidget* owner, const TMdiChildParams& params)
-    : QWidget(owner), services_(params.Services), onClosed_(params.OnClosed), onCreated_(params.OnCreated) {
+    : QWidget(owner),
+      services_(params.Services),
+      fileName_(params.FileName),
+      onClosed_(params.OnClosed),
+      onCreated_(params.OnCreated) {
   // Freed by the event loop once closed, never under a running handler.
   setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -43,6 +43,8 @@ public:
   parameters::TDeviceServices* Services() const { return services_; }
   // The opener's model is going away: the window must not use it any more.
   void ClearServices() { services_ = nullptr; }
+  // The configuration file the offline model was read from (empty online).
+  const std::string& FileName() const { return fileName_; }
 
   bool Busy() const { return busy_; }
   // Busy for the scope of a long operation; the previous state comes back.
@@ -79,6 +81,7 @@ private:
   QWidget& Frame();
 
   parameters::TDeviceServices* services_;
+  std::string fileName_;
   std::function<void(const std::string&)> onClosed_;
   bool busy_ = false;
   bool closed_ = false;

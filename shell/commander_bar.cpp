@@ -25,6 +25,8 @@ std::string Com(std::uint8_t port) { return "COM" + std::to_string(port); }
 
 }  // namespace
 
+std::string DeviceName(std::uint8_t port) { return IsCan(port) ? CanId(port) : Com(port); }
+
 std::vector<TToolButtonSpec> CommanderButtons(bool noTree, bool offline) {
   if (offline) return {kParameterInspector, CurveInspector('I'), kOscilloscope};
   std::vector<TToolButtonSpec> buttons{{"NewTMdiDevUser", "&Control", "Control Panel", 'C'}};
@@ -42,7 +44,7 @@ std::string CommanderCaption(parameters::TDeviceServices& services) {
   const std::uint8_t port = services.Port();
   if (port == PortOffline) return "Commander: " + services.ProductName() + " offline";
   const std::string name = ProductOrUndefined(services);
-  return "Commander: " + name + " on " + (IsCan(port) ? CanId(port) : Com(port));
+  return "Commander: " + name + " on " + DeviceName(port);
 }
 
 std::string ToolCaption(const std::string& hint, parameters::TDeviceServices& services) {
@@ -53,7 +55,7 @@ std::string ToolCaption(const std::string& hint, parameters::TDeviceServices& se
 
 std::string LogoffQuestion(std::uint8_t port) {
   if (port == PortOffline) return "Close all tools in offline modus?";
-  return "Logoff and close all tools on " + (IsCan(port) ? CanId(port) : Com(port)) + "?";
+  return "Logoff and close all tools on " + DeviceName(port) + "?";
 }
 
 bool IsHotKey(char key, char hotKey) {

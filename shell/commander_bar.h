@@ -29,6 +29,9 @@ struct TToolButtonSpec {
 // parameter tree (an INSTALL login), or online with one.
 std::vector<TToolButtonSpec> CommanderButtons(bool noTree, bool offline);
 
+// A controller as the texts name it: "COM1", "CAN-ID 5".
+std::string DeviceName(std::uint8_t port);
+
 // The model's product name, or "undefined" when it holds no parameter tree.
 std::string ProductOrUndefined(parameters::TDeviceServices& services);
 // "Commander: Z100-KX on COM1", "... on CAN-ID 5", "... offline".

@@ -10,6 +10,7 @@
 #include "platform/rtl/program_dir.h"
 #include "script/sl_object.h"
 #include "shell/abstract_mdi_child.h"
+#include "shell/access_secrets.h"
 #include "shell/download_box.h"
 #include "shell/main_form.h"
 #include "shell/shell_forms.h"
@@ -59,8 +60,10 @@ bool TCordaluProgram::Start() {
   instance_->SetOnActivate([this] { RestoreOrRaise(); });
   splash_.ShowSplash();
   QCoreApplication::setApplicationName(kTitle);
-  mainForm_ = std::make_unique<TMainForm>(TMainForm::Setup{rtl::ProgramFile(kSettingsFile), {},
-                                                           [this] { splash_.FreeSplash(); }, {}, {}});
+  mainForm_ = std::make_unique<TMainForm>(TMainForm::Setup{
+      rtl::ProgramFile(kSettingsFile),
+      [](const std::string& value) { return TAccessSecrets::LoadInstalled().IsDeveloperCode(value); },
+      [this] { splash_.FreeSplash(); }, {}, {}});
   SetMdiHost([form = mainForm_.get()](TAbstractMdiChild* window) { form->AddMdiChild(window); });
   TWindowRegistry::Global().CreateGlobalForms(kFormsWithMainWindow, mainForm_.get());
   mainForm_->showMinimized();

@@ -24,14 +24,6 @@ void CheckRowCount(int count) {
 constexpr const char* kTextHeader = "TDataArray";
 constexpr const char* kTextVersion = "1";
 
-// The next line; past the end of the file an empty one, which no number
-// conversion accepts.
-std::string NextLine(rtl::TextFileReader& file) {
-  std::string line;
-  file.ReadLine(line);
-  return line;
-}
-
 }  // namespace
 
 void TDataArray::CheckCol(int index, bool allowEnd) const {
@@ -127,18 +119,18 @@ void TDataArray::SaveToText(rtl::TextFileWriter& file) const {
 }
 
 void TDataArray::LoadFromText(rtl::TextFileReader& file) {
-  if (NextLine(file) != kTextHeader) throw EDataArray("file format error");
-  if (NextLine(file) != kTextVersion) return;
-  const int cols = rtl::StrToInt(NextLine(file));
+  if (file.NextLine() != kTextHeader) throw EDataArray("file format error");
+  if (file.NextLine() != kTextVersion) return;
+  const int cols = rtl::StrToInt(file.NextLine());
   CheckColCount(cols);
-  const int rows = rtl::StrToInt(NextLine(file));
+  const int rows = rtl::StrToInt(file.NextLine());
   CheckRowCount(rows);
   // The values are read before the array takes the new shape, so that a bad
   // or short block neither half-fills the array nor reserves memory for
   // cells that the file does not hold.
   std::vector<std::int32_t> values;
   const std::int64_t count = std::int64_t{cols} * rows;
-  for (std::int64_t i = 0; i < count; ++i) values.push_back(rtl::StrToInt(NextLine(file)));
+  for (std::int64_t i = 0; i < count; ++i) values.push_back(rtl::StrToInt(file.NextLine()));
   cells_.Resize(cols, rows);
   for (std::size_t i = 0; i < values.size(); ++i) {
     cells_.At(static_cast<int>(i % cols), static_cast<int>(i / cols)) = values[i];

@@ -14,13 +14,16 @@ Qt::WindowFlags DialogBorder(bool minimiseBox) {
   return flags;
 }
 
-void ShowCentred(QWidget& window) {
+void PlaceCentred(QWidget& window) {
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-  }
+  if (screen == nullptr) return;
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
+}
+
+void ShowCentred(QWidget& window) {
+  PlaceCentred(window);
   window.show();
   window.raise();
 }

@@ -19,12 +19,16 @@
 #include <QVBoxLayout>
 
 #include "devicelink/device_interface.h"
+#include "parameters/device_services.h"
 #include "platform/forms/exception_barrier.h"
 #include "platform/forms/mdi_area.h"
 #include "platform/profile/ini_file.h"
+#include "platform/rtl/exception.h"
 #include "script/sl_object.h"
 #include "shell/abstract_mdi_child.h"
 #include "shell/mdi_commander.h"
+#include "shell/password_dlg.h"
+#include "shell/program_login.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -61,7 +65,8 @@ TMainForm::TMainForm(Setup setup)
               [this] { showMaximized(); }, [this] { return Children(); },
               [] { script::TSLAutoreleasePool::Current().Drain(); }}),
       idle_([this] { return model_.IdleStep(); }),
-      mdiArea_(new QMdiArea) {
+      mdiArea_(new QMdiArea),
+      loginRoads_(LoginRoadsSetup()) {
   FormCreate();
 }
 
@@ -138,7 +143,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* caption, const char* hint, 
 
 void TMainForm::CreateMenus() {
   QMenu* file = AddMenu("&File", "File related commands");
-  AddItem(file, "&Login...", "Login on device", QKeySequence("Ctrl+L"), &TMainForm::LoginClick);
+  loginItem_ = AddItem(file, "&Login...", "Login on device", QKeySequence("Ctrl+L"), &TMainForm::LoginClick);
   AddItem(file, "&Offline Edit...", "Edit a configuration offline", QKeySequence("Ctrl+O"), &TMainForm::Offline1Click);
   childItems_.push_back(AddItem(file, "&Close", "Close current file", {}, &TMainForm::CloseClick));
   file->addSeparator();
@@ -240,9 +245,32 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-// Filled in with the login.
-void TMainForm::LoginClick() {}
-void TMainForm::Offline1Click() {}
+TLoginRoads::Setup TMainForm::LoginRoadsSetup() {
+  TLoginRoads::Setup setup;
+  setup.commanders = model_.Commanders;
+  setup.childParams = &model_.ChildParams;
+  setup.loginIdText = [this] { return model_.LoginIdText; };
+  setup.owner = this;
+  setup.commanderClosed = [this](std::uint8_t deviceIndex) { model_.CommanderClosed(deviceIndex); };
+  setup.login = [this](const std::string& id, std::unique_ptr<parameters::TDeviceServices>& services) {
+    return Login(id, services);
+  };
+  setup.newModel = NewProgramModel;
+  setup.openDialog = OpenDialog;
+  setup.enableLoginItem = [this](bool enabled) { loginItem_->setEnabled(enabled); };
+  return setup;
+}
+
+LoginResult TMainForm::Login(const std::string& id, std::unique_ptr<parameters::TDeviceServices>& services) {
+  auto* dialog = dynamic_cast<TPasswordDlg*>(TWindowRegistry::Global().GlobalForm("TPasswordDlg"));
+  if (dialog == nullptr) throw rtl::Exception("The login dialog has not been created");
+  return dialog->Login(id, services);
+}
+
+void TMainForm::LoginClick() { loginRoads_.LoginClick(); }
+
+void TMainForm::Offline1Click() { loginRoads_.Offline1Click(); }
+
 // Filled in with the package installer's launch.
 void TMainForm::RunPackage() {}
 

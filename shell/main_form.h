@@ -10,7 +10,9 @@
 
 #include "platform/forms/idle_handler.h"
 #include "platform/forms/prompts.h"
+#include "shell/login_roads.h"
 #include "shell/main_form_model.h"
+#include "shell/password_login.h"
 
 class QLabel;
 class QMdiArea;
@@ -65,6 +67,10 @@ public:
   // The open dialog of the offline editing.
   const forms::FileDialog OpenDialog{"Open", "Configuration File (*.cfg)|*.cfg", 1, "cfg", {}, {}};
 
+  // The login dialog's login (the global TPasswordDlg): 1 with the new,
+  // opened model in `services`, 2 when cancelled or failed.
+  LoginResult Login(const std::string& id, std::unique_ptr<parameters::TDeviceServices>& services);
+
   // Menu commands.
   void LoginClick();
   void Offline1Click();
@@ -96,6 +102,7 @@ protected:
 
 private:
   void FormCreate();
+  TLoginRoads::Setup LoginRoadsSetup();
   void FormActivate();
   void FormDestroy();
   void ReadSettingsAndPlace();
@@ -116,6 +123,8 @@ private:
   QLabel* statusLine_ = nullptr;
   std::unique_ptr<forms::MdiWindowList> windowList_;
   std::vector<QAction*> childItems_;
+  QAction* loginItem_ = nullptr;
+  TLoginRoads loginRoads_;
 };
 
 }  // namespace dalu::shell

@@ -79,8 +79,10 @@ void TMainFormModel::CommanderClosed(std::uint8_t deviceIndex) {
   Commanders[deviceIndex] = nullptr;
   // The commander owned the model of its login; the windows that the main
   // window creates must not be given it any more.
-  if (ChildParams.Services != nullptr && ChildParams.Services->Port() == deviceIndex)
+  if (ChildParams.Services != nullptr && ChildParams.Services->Port() == deviceIndex) {
     ChildParams.Services = nullptr;
+    ChildParams.FileName.clear();
+  }
 }
 
 bool TMainFormModel::Activate() { return !std::exchange(activated_, true); }

@@ -94,7 +94,7 @@ void TMdiCommander::CreateChild(QToolButton* button) {
   const TMdiChildParams params{
       Services(),
       [this](const std::string& className, TAbstractMdiChild* window) { ChildCreated(className, window); },
-      [this](const std::string& className) { ChildClosed(className); }};
+      [this](const std::string& className) { ChildClosed(className); }, FileName()};
   // A class the registry lacks fails like a construction: ChildClosed
   // enables the button again.
   TWindowRegistry::Global().Create(slot->ClassName, this, params);

@@ -4,6 +4,8 @@
 #include "shell/device_box.h"
 #include "shell/download_box.h"
 #include "shell/load_view_box.h"
+#include "shell/password_dlg.h"
+#include "shell/print_frm.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -14,7 +16,9 @@ void RegisterShellForms(TWindowRegistry& registry) {
   registry.RegisterGlobalForm("TAboutBox", [](QWidget* mainWindow) { return new TAboutBox(mainWindow); });
   registry.RegisterGlobalForm("TDownloadBox", [](QWidget*) { return new TDownloadBox; });
   registry.RegisterGlobalForm("TDeviceBox", [](QWidget*) { return new TDeviceBox; });
+  registry.RegisterGlobalForm("TPrintFrm", [](QWidget* mainWindow) { return &CreatePrintFrm(mainWindow); });
   registry.RegisterGlobalForm("TLoadViewBox", [](QWidget* mainWindow) { return new TLoadViewBox(mainWindow); });
+  registry.RegisterGlobalForm("TPasswordDlg", [](QWidget* mainWindow) { return new TPasswordDlg(mainWindow); });
 }
 
 }  // namespace dalu::shell

@@ -382,18 +382,22 @@ void TDataGrid::Repaint() {
   verticalHeader()->viewport()->update();
 }
 
-void TDataGrid::SaveToText(rtl::TextFileWriter& file) const {
+TGridLayout TDataGrid::Layout() const {
   TGridLayout layout{ColCount(), DefaultRowHeight(), {}};
   for (int col = 0; col < ColCount(); ++col) layout.colWidths.push_back(ColWidth(col));
-  SaveGridLayout(file, layout);
+  return layout;
 }
 
+void TDataGrid::ApplyLayout(const TGridLayout& layout) {
+  SetColCount(layout.colCount);
+  SetDefaultRowHeight(layout.defaultRowHeight);
+  for (int col = 0; col < layout.colCount; ++col) SetColWidth(col, layout.colWidths[static_cast<std::size_t>(col)]);
+}
+
+void TDataGrid::SaveToText(rtl::TextFileWriter& file) const { SaveGridLayout(file, Layout()); }
+
 void TDataGrid::LoadFromText(rtl::TextFileReader& file) {
-  const std::optional<TGridLayout> layout = LoadGridLayout(file);
-  if (!layout) return;
-  SetColCount(layout->colCount);
-  SetDefaultRowHeight(layout->defaultRowHeight);
-  for (int col = 0; col < layout->colCount; ++col) SetColWidth(col, layout->colWidths[static_cast<std::size_t>(col)]);
+  if (const std::optional<TGridLayout> layout = LoadGridLayout(file)) ApplyLayout(*layout);
 }
 
 void TDataGrid::PaintCell(QPainter& painter, const QRect& rect, int col, int row, bool selected,
@@ -405,7 +409,7 @@ void TDataGrid::PaintCell(QPainter& painter, const QRect& rect, int col, int row
   painter.fillRect(rect, highlighted ? palette().color(QPalette::Highlight) : cellColor_);
   painter.setPen(highlighted ? palette().color(QPalette::HighlightedText) : QColor(Qt::black));
   DrawCellText(painter, rect, CellTextOf(controller_, col, row));
-  if (current && focused) {
+  if (current && focused && focusFrame_) {
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
     frame.rect = rect.adjusted(1, 1, -1, -1);

@@ -77,6 +77,8 @@ public:
   void SetTabs(bool enabled);
   void SetFixedColor(const QColor& color);
   void SetCellColor(const QColor& color);
+  // Whether the current cell shows a focus frame (it does unless told).
+  void SetFocusFrame(bool shown) { focusFrame_ = shown; }
 
   // Draws one cell at once (after its value has changed).
   void DrawCellNow(int col, int row);
@@ -88,6 +90,9 @@ public:
   // was; so does a block with a bad number, which raises EConvertError.
   void SaveToText(rtl::TextFileWriter& file) const;
   void LoadFromText(rtl::TextFileReader& file);
+  // The same layout without a file.
+  TGridLayout Layout() const;
+  void ApplyLayout(const TGridLayout& layout);
 
   // Painting, for the cells and the headers.
   void PaintCell(QPainter& painter, const QRect& rect, int col, int row, bool selected, bool focused) const;
@@ -115,6 +120,7 @@ private:
   int defaultRowHeight_ = 24;
   QColor fixedColor_{0xC0, 0xC0, 0xC0};
   QColor cellColor_{Qt::white};
+  bool focusFrame_ = true;
 };
 
 // Maps a key event to the grid's keys and modifier states.

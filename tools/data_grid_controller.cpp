@@ -21,15 +21,9 @@ TCellText Ask(const Event& event, Args... args) {
   return event ? Shortened(event(args...)) : TCellText{};
 }
 
-std::string NextLine(rtl::TextFileReader& file) {
-  std::string line;
-  file.ReadLine(line);
-  return line;
-}
-
 // A count or size line within [least, most].
 int Bounded(rtl::TextFileReader& file, int least, int most) {
-  const std::string line = NextLine(file);
+  const std::string line = file.NextLine();
   const int value = rtl::StrToInt(line);
   if (value < least || value > most) throw rtl::EConvertError("'" + line + "' is not a valid grid size");
   return value;
@@ -117,8 +111,8 @@ void SaveGridLayout(rtl::TextFileWriter& file, const TGridLayout& layout) {
 }
 
 std::optional<TGridLayout> LoadGridLayout(rtl::TextFileReader& file) {
-  const std::string name = NextLine(file);
-  if (NextLine(file) != kLayoutVersion || name != kLayoutName) return std::nullopt;
+  const std::string name = file.NextLine();
+  if (file.NextLine() != kLayoutVersion || name != kLayoutName) return std::nullopt;
   TGridLayout layout;
   layout.colCount = Bounded(file, 1, TGridLayout::kMaxCount);
   layout.defaultRowHeight = Bounded(file, 0, TGridLayout::kMaxSize);

@@ -41,11 +41,12 @@ void Arrow(QPainter& painter, QPointF from, QPointF to) {
   painter.drawPolygon(head);
 }
 
-// A table of three rows, the one marked by `marked` in yellow.
-void DrawRows(QPainter& painter, int marked) {
-  for (int row = 0; row < 3; ++row) {
-    const QRect cell(1, 2 + row * 4, 9, 4);
-    painter.fillRect(cell, row == marked ? QColor(0xFF, 0xE0, 0x40) : QColor(Qt::white));
+// A table of three rows or three columns, the one marked by `marked` in
+// yellow.
+void DrawTable(QPainter& painter, Qt::Orientation cells, int marked) {
+  for (int i = 0; i < 3; ++i) {
+    const QRect cell = cells == Qt::Vertical ? QRect(1, 2 + i * 4, 9, 4) : QRect(1 + i * 4, 1, 4, 9);
+    painter.fillRect(cell, i == marked ? QColor(0xFF, 0xE0, 0x40) : QColor(Qt::white));
     painter.setPen(QColor(0x40, 0x40, 0x40));
     painter.drawRect(cell);
   }
@@ -78,7 +79,7 @@ QIcon SaveFileGlyph() {
 
 QIcon AddRowGlyph() {
   return Glyph([](QPainter& painter) {
-    DrawRows(painter, 2);
+    DrawTable(painter, Qt::Vertical, 2);
     const QColor green(0x00, 0x90, 0x00);
     painter.fillRect(QRect(12, 5, 2, 8), green);
     painter.fillRect(QRect(9, 8, 7, 2), green);
@@ -87,7 +88,7 @@ QIcon AddRowGlyph() {
 
 QIcon InsertRowGlyph() {
   return Glyph([](QPainter& painter) {
-    DrawRows(painter, 1);
+    DrawTable(painter, Qt::Vertical, 1);
     painter.setPen(QColor(0x00, 0x90, 0x00));
     painter.setBrush(QColor(0x00, 0x90, 0x00));
     const QPointF arrow[] = {{11, 8}, {15, 5}, {15, 11}};
@@ -97,7 +98,7 @@ QIcon InsertRowGlyph() {
 
 QIcon RemoveRowGlyph() {
   return Glyph([](QPainter& painter) {
-    DrawRows(painter, 1);
+    DrawTable(painter, Qt::Vertical, 1);
     painter.fillRect(QRect(9, 8, 7, 2), QColor(0xC0, 0x00, 0x00));
   });
 }
@@ -173,6 +174,44 @@ QIcon MotorMoveGlyph(int angleMode) {
   });
 }
 
+QIcon AddColumnGlyph() {
+  return Glyph([](QPainter& painter) {
+    DrawTable(painter, Qt::Horizontal, 2);
+    const QColor green(0x00, 0x90, 0x00);
+    painter.fillRect(QRect(8, 12, 7, 2), green);
+    painter.fillRect(QRect(10, 10, 2, 6), green);
+  });
+}
+
+QIcon InsertColumnGlyph() {
+  return Glyph([](QPainter& painter) {
+    DrawTable(painter, Qt::Horizontal, 1);
+    painter.setPen(QColor(0x00, 0x90, 0x00));
+    painter.setBrush(QColor(0x00, 0x90, 0x00));
+    const QPointF arrow[] = {{7, 11}, {4, 15}, {10, 15}};
+    painter.drawPolygon(arrow, 3);
+  });
+}
+
+QIcon RemoveColumnGlyph() {
+  return Glyph([](QPainter& painter) {
+    DrawTable(painter, Qt::Horizontal, 1);
+    painter.fillRect(QRect(3, 12, 9, 2), QColor(0xC0, 0x00, 0x00));
+  });
+}
+
+QIcon UpdateLoopGlyph() {
+  return Smooth([](QPainter& p) {
+    const QColor blue(0x20, 0x50, 0xB0);
+    p.setPen(QPen(blue, 2));
+    p.drawArc(QRectF(3, 3, 10, 10), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(3, 3, 10, 10), 210 * 16, 150 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(QPolygonF({QPointF(1, 6), QPointF(7, 6), QPointF(4, 10)}));
+    p.drawPolygon(QPolygonF({QPointF(15, 10), QPointF(9, 10), QPointF(12, 6)}));
+  });
+}
 
 QIcon CheckGlyph() {
   return Smooth([](QPainter& painter) {

@@ -10,6 +10,12 @@ QIcon SaveFileGlyph();
 QIcon AddRowGlyph();
 QIcon InsertRowGlyph();
 QIcon RemoveRowGlyph();
+// The parameter grid's device columns and its update loop (two arrows
+// chasing each other round).
+QIcon AddColumnGlyph();
+QIcon InsertColumnGlyph();
+QIcon RemoveColumnGlyph();
+QIcon UpdateLoopGlyph();
 // The control panel's commands and the error inspector's Show and Clear.
 QIcon StartGlyph();
 QIcon StopGlyph();

@@ -15,6 +15,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/text_file.h"
 #include "tools/data_grid.h"
+#include "tools/speed_button.h"
 #include "tools/tool_glyphs.h"
 
 namespace dalu::tools {
@@ -42,16 +43,6 @@ protected:
 private:
   std::function<void()> onResize_;
 };
-
-QToolButton* SpeedButton(QWidget* parent, const QIcon& glyph, const char* hint, std::function<void()> onClick) {
-  auto* button = new QToolButton(parent);
-  button->setIcon(glyph);
-  button->setToolTip(hint);
-  button->setAutoRaise(true);
-  button->setFixedSize(25, 25);
-  QObject::connect(button, &QToolButton::clicked, parent, [onClick = std::move(onClick)] { forms::Guarded(onClick); });
-  return button;
-}
 
 forms::FileDialog VariableFileDialog() {
   forms::FileDialog dialog;
@@ -83,9 +74,7 @@ TVarBox::~TVarBox() = default;
 
 QWidget* TVarBox::CreateToolPanel() {
   auto* panel2 = new QWidget(this);
-  auto* row = new QHBoxLayout(panel2);
-  row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
+  QHBoxLayout* row = ToolPanelRow(panel2);
   openVarFileBtn_ = SpeedButton(panel2, OpenFileGlyph(), "Open from File", [this] { LoadVarFromFileBtnClick(); });
   saveVarToFileBtn_ = SpeedButton(panel2, SaveFileGlyph(), "Save to File", [this] { SaveVarToFileBtnClick(); });
   addVarBtn_ = SpeedButton(panel2, AddRowGlyph(), "Add Variable", [this] { AddVarBtnClick(); });

@@ -14,9 +14,7 @@
 #include "bench/bench_environment.h"
 #include "devicelink/device_codes.h"
 #include "devicelink/device_interface.h"
-#include "platform/forms/message_pump.h"
 #include "platform/profile/ini_file.h"
-#include "platform/rtl/tick_source.h"
 #include "tests/server/daluserv_process.h"
 #include "tests/server/server_client.h"
 #include "tests/sim/controller/dalusim_process.h"
@@ -45,11 +43,6 @@ double BestRate(const std::function<bool()>& roundTrip) {
   return best;
 }
 
-int Fail(const char* why) {
-  std::fprintf(stderr, "%s\n", why);
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,19 +51,19 @@ int main(int argc, char** argv) {
 
   sim::DalusimProcess simulator;
   if (!simulator.Start({"--comports", environment.ProgramDir().string()}))
-    return Fail("dalusim did not start");
-  if (simulator.Control("COM1 write 8000 1234") != "ok") return Fail("dalusim refused the set-up");
+    return bench::Fail("dalusim did not start");
+  if (simulator.Control("COM1 write 8000 1234") != "ok") return bench::Fail("dalusim refused the set-up");
   server::test::DaluservProcess serverProcess;
-  if (!serverProcess.Start()) return Fail("daluserv did not start");
+  if (!serverProcess.Start()) return bench::Fail("daluserv did not start");
 
   server::test::ServerClient peer("BENCHPEER");
-  if (!peer.Connect()) return Fail("the test client did not connect");
-  if (peer.Command("OpenDevice COM1") != "00,") return Fail("COM1 did not open");
+  if (!peer.Connect()) return bench::Fail("the test client did not connect");
+  if (peer.Command("OpenDevice COM1") != "00,") return bench::Fail("COM1 did not open");
 
   profile::IniFile(environment.ProgramDir() / "CORDALU.INI")
       .WriteString("devices", "Device1", "COM1");
   devicelink::TDeviceInterface interface({environment.ProgramDir() / "CORDALU.INI", {}, nullptr});
-  if (!test::OpenAsTheProgramDoes(interface)) return Fail("the device interface did not open");
+  if (!test::OpenAsTheProgramDoes(interface)) return bench::Fail("the device interface did not open");
 
   const auto peerRead = [&] {
     const auto reply = peer.Request(devicelink::BuildRequest(devicelink::svcReadValue, 1, "8000"));
@@ -87,7 +80,7 @@ int main(int argc, char** argv) {
     peerRate = std::max(peerRate, BestRate(peerRead));
     linkRate = std::max(linkRate, BestRate(linkRead));
   }
-  if (peerRate == 0 || linkRate == 0) return Fail("a read failed");
+  if (peerRate == 0 || linkRate == 0) return bench::Fail("a read failed");
 
   const double overhead = peerRate / linkRate - 1.0;
   std::printf(

@@ -106,6 +106,15 @@ std::int16_t CANPC_send_remote2(std::uint32_t identifier, std::int16_t extended,
   return SendOn(2, identifier, extended, length, nullptr, true);
 }
 
+const char* CANPC_error_text() {
+  CanCard& card = CanCard::Instance();
+  for (int controller = 1; controller <= 2; ++controller) {
+    const std::string& failure = card.Channel(controller).OpenFailure();
+    if (!failure.empty()) return failure.c_str();
+  }
+  return "";
+}
+
 std::int16_t CANPC_read_ac(std::uint8_t* record) {
   if (record == nullptr || !CanCard::Instance().BoardReady()) return 0;
   return CanCard::Instance().Read(record);

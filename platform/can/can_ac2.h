@@ -40,4 +40,10 @@ inline constexpr int kCanRecordController = 20;  // 16 bits, 1 or 2
 [[gnu::visibility("default")]] std::int16_t CANPC_send_remote2(std::uint32_t identifier, std::int16_t extended, std::int16_t length);
 [[gnu::visibility("default")]] std::int16_t CANPC_read_ac(std::uint8_t* record);
 
+// Not one of the card's entry points that the server needs: why the last
+// channel that failed to open did not open (the plugin, the interface and
+// Qt SerialBus's text), or an empty text. Valid until the next call into the
+// library.
+[[gnu::visibility("default")]] const char* CANPC_error_text();
+
 }  // extern "C"

@@ -36,23 +36,28 @@ bool CanChannel::IsOpen() const {
   return device_ != nullptr && device_->state() == QCanBusDevice::ConnectedState;
 }
 
+CardResult CanChannel::Fail(CardResult result, const std::string& why) {
+  openFailure_ = "plugin " + plugin_ + ", interface " + interface_ + ": " + why;
+  device_.reset();
+  return result;
+}
+
 CardResult CanChannel::Open() {
+  openFailure_.clear();
   if (!Present()) return CardResult::Ok;
   if (IsOpen()) return CardResult::Ok;
   Close();
   QString error;
   device_.reset(QCanBus::instance()->createDevice(QString::fromStdString(plugin_),
                                                   QString::fromStdString(interface_), &error));
-  if (device_ == nullptr) return CardResult::NoSuchAdapter;
-  if (!device_->connectDevice()) {
-    device_.reset();
-    return CardResult::CannotConnect;
-  }
+  if (device_ == nullptr) return Fail(CardResult::NoSuchAdapter, error.toStdString());
+  if (!device_->connectDevice()) return Fail(CardResult::CannotConnect, device_->errorString().toStdString());
   forms::PumpFor([this] { return device_->state() != QCanBusDevice::ConnectingState; },
                  kConnectTimeoutMs);
   if (!IsOpen()) {
-    device_.reset();
-    return CardResult::CannotConnect;
+    const QString text = device_->errorString();
+    return Fail(CardResult::CannotConnect,
+                text.isEmpty() ? "no connection within " + std::to_string(kConnectTimeoutMs) + " ms" : text.toStdString());
   }
   return CardResult::Ok;
 }

@@ -40,6 +40,9 @@ public:
   void Configure(const std::string& plugin, const std::string& interfaceName);
   CardResult Open();
   void Close();
+  // Why the last Open failed: the plugin, the interface and Qt SerialBus's
+  // text; empty after a success.
+  const std::string& OpenFailure() const { return openFailure_; }
   bool Present() const { return !interface_.empty(); }
   bool IsOpen() const;
   CardResult Send(std::uint32_t identifier, bool extended, std::span<const std::uint8_t> data,
@@ -49,8 +52,11 @@ public:
   std::int16_t Read(std::uint8_t* record, std::int16_t controller);
 
 private:
+  CardResult Fail(CardResult result, const std::string& why);
+
   std::string plugin_;
   std::string interface_;
+  std::string openFailure_;
   std::unique_ptr<QCanBusDevice> device_;
 };
 

@@ -3,12 +3,15 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,9 +28,12 @@ constexpr int kWriteStallMs = 5000;
 struct OpenPort {
   int fd = -1;
   int errors = 0;
+  std::string path;
 };
 
 std::array<OpenPort, kPortCount> ports;
+// Each thread opens its own ports, so each keeps its own reason.
+thread_local std::string lastOpenFailure;
 
 OpenPort* PortOf(int id) {
   if (id < 0 || id >= kPortCount || ports[id].fd < 0) return nullptr;
@@ -81,6 +87,33 @@ bool HungUp(int fd) {
   return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// The name of the group that owns the device file, empty when it cannot be
+// told.
+std::string GroupOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return {};
+  group entry{};
+  group* found = nullptr;
+  char buffer[1024];
+  if (getgrgid_r(status.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return {};
+  return found->gr_name;
+}
+
+// A permission problem is the commonest reason that a user's tool cannot
+// reach a serial line: the text says which group lets the user in.
+void NoteFailure(const std::string& path, int error) {
+  lastOpenFailure = path + ": " + std::strerror(error);
+  if (error == EACCES || error == EPERM) {
+    const std::string group = GroupOf(path);
+    lastOpenFailure += group.empty() ? "; the user must be in the group of the device"
+                                     : "; the user must be in the group \"" + group + "\" of the device";
+  } else if (error == EBUSY || error == EWOULDBLOCK) {
+    lastOpenFailure += " (another program holds the port exclusively)";
+  } else if (error == ENOTTY) {
+    lastOpenFailure += " (not a terminal)";
+  }
+}
+
 }  // namespace
 
 int BuildCommDCB(const std::string& definition, DCB& dcb) {
@@ -117,15 +150,21 @@ int OpenComm(const std::string& name, std::uint16_t, std::uint16_t) {
   if (!number) return IE_BADID;
   const int id = *number - 1;
   if (ports[id].fd >= 0) return IE_OPEN;
-  const int fd = open(profile::ComPortPath(*number).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return IE_HARDWARE;
+  const std::string path = profile::ComPortPath(*number);
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    NoteFailure(path, errno);
+    return IE_HARDWARE;
+  }
   // TIOCEXCL keeps other users off the line; the lock also keeps off other
   // programs of the same (root) user, which TIOCEXCL lets through.
   if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    NoteFailure(path, errno);
     close(fd);
     return IE_OPEN;
   }
-  ports[id] = OpenPort{fd, 0};
+  ports[id] = OpenPort{fd, 0, path};
+  lastOpenFailure.clear();
   return id;
 }
 
@@ -134,7 +173,14 @@ int SetCommState(const DCB& dcb) {
   if (port == nullptr) return IE_NOPEN;
   const std::optional<speed_t> speed = SpeedOf(dcb.BaudRate);
   termios settings{};
-  if (!speed || tcgetattr(port->fd, &settings) != 0) return IE_DEFAULT;
+  if (!speed) {
+    lastOpenFailure = port->path + ": " + std::to_string(dcb.BaudRate) + " baud is not a rate of the line";
+    return IE_DEFAULT;
+  }
+  if (tcgetattr(port->fd, &settings) != 0) {
+    NoteFailure(port->path, errno);
+    return IE_DEFAULT;
+  }
   cfmakeraw(&settings);
   settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
   settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -151,7 +197,12 @@ int SetCommState(const DCB& dcb) {
   settings.c_cc[VTIME] = 0;
   cfsetispeed(&settings, *speed);
   cfsetospeed(&settings, *speed);
-  return tcsetattr(port->fd, TCSANOW, &settings) == 0 ? 0 : IE_DEFAULT;
+  if (tcsetattr(port->fd, TCSANOW, &settings) != 0) {
+    NoteFailure(port->path, errno);
+    return IE_DEFAULT;
+  }
+  lastOpenFailure.clear();
+  return 0;
 }
 
 int ReadComm(int id, std::span<std::uint8_t> buffer) {
@@ -216,6 +267,8 @@ int CloseComm(int id) {
   *port = OpenPort{};
   return 0;
 }
+
+std::string LastOpenFailure() { return lastOpenFailure; }
 
 int CommHandle(int id) {
   const OpenPort* port = PortOf(id);

@@ -74,6 +74,12 @@ int FlushComm(int id, int queue);
 // Closes the port: 0, or IE_NOPEN.
 int CloseComm(int id);
 
+// Why the last OpenComm or SetCommState of the calling thread failed: the
+// device path and the system's reason for the call that failed (for a
+// permission denied also the group that the device belongs to); empty after
+// a success.
+std::string LastOpenFailure();
+
 
 // The file descriptor of an open port (-1 for none), for an event loop to
 // wake when bytes arrive; reading and writing go through the functions above.

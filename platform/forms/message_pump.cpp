@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/rtl/tick_source.h"
@@ -10,7 +11,9 @@
 namespace dalu::forms {
 namespace {
 
-int depth = 0;
+// Every thread pumps its own events: the server runs each line's waits on a
+// thread of its own.
+thread_local int depth = 0;
 
 class DepthGuard {
 public:
@@ -39,6 +42,8 @@ bool PumpUntil(const std::function<bool()>& done, std::int64_t deadlineMs) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (done()) return true;
+    // A thread that is asked to stop gives its waits up at once.
+    if (QThread::currentThread()->isInterruptionRequested()) return false;
     const std::int64_t now = ticks.NowMs();
     if (now > deadlineMs) return false;
     if (!ticks.SkipIdleTime(deadlineMs + 1)) WaitForEvents(deadlineMs + 1 - now);

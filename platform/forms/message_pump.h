@@ -9,7 +9,8 @@ namespace dalu::forms {
 // `deadlineMs` (strictly after it), and answers whether `done` held. Between
 // events the wait blocks in the kernel; timers, sockets, clicks and nested
 // waits run inside it. With a virtual tick source an idle wait moves the
-// clock forward instead of blocking.
+// clock forward instead of blocking. A wait on a thread that was asked to
+// stop (QThread::requestInterruption) ends at once, answering false.
 bool PumpUntil(const std::function<bool()>& done, std::int64_t deadlineMs);
 
 // PumpUntil with a deadline `timeoutMs` from now.
@@ -18,7 +19,8 @@ bool PumpFor(const std::function<bool()>& done, std::int64_t timeoutMs);
 // Handles what is waiting now, without blocking.
 void PumpPending();
 
-// How many pumping waits are running, one inside the other.
+// How many pumping waits of the calling thread are running, one inside the
+// other.
 int PumpDepth();
 
 }  // namespace dalu::forms

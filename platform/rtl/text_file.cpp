@@ -56,6 +56,12 @@ TextFileReader::TextFileReader(const std::filesystem::path& path) {
   if (!in_) throw EInOutError("Cannot open file \"" + path.string() + "\". " + Reason());
 }
 
+std::string TextFileReader::NextLine() {
+  std::string line;
+  if (!ReadLine(line)) line.clear();
+  return line;
+}
+
 bool TextFileReader::Eof() {
   std::streambuf* buffer = in_.rdbuf();
   const int next = buffer->sgetc();

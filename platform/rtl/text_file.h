@@ -20,6 +20,9 @@ public:
   explicit TextFileReader(const std::filesystem::path& path);
 
   bool ReadLine(std::string& line) { return ReadTextLine(in_, line); }
+  // The next line; past the end of the text an empty one (which no number
+  // conversion accepts), as the run time's read did.
+  std::string NextLine();
   bool Eof();
 
 private:

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/test_env.h"
@@ -119,6 +125,90 @@ TEST(OpenComm, RefusesBadNamesMissingDevicesAndASecondOpen) {
   EXPECT_EQ(CloseComm(port.id), IE_NOPEN);
   port.id = OpenComm("COM1", 1024, 1024);
   EXPECT_EQ(port.id, 0);
+}
+
+// Why a port did not open names the device and the failing call's reason.
+TEST(OpenComm, TellsWhichDeviceDidNotOpenAndWhy) {
+  const std::filesystem::path directory = test::TestRoot() / "a-directory";
+  std::filesystem::create_directories(directory);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/nonexistent/tty", "No such file or directory"},
+      {directory.string(), "Is a directory"},
+      {"/dev/null", "Inappropriate ioctl for device (not a terminal)"},
+  };
+  for (const Case& c : cases) {
+    test::WriteFile("comports.ini", "[Ports]\nCOM2=" + c.path + "\n");
+    EXPECT_LT(OpenComm("COM2", 1024, 1024), 0) << c.path;
+    EXPECT_EQ(LastOpenFailure(), c.path + ": " + c.reason);
+  }
+  PseudoTerminal pty;
+  OpenedPort port;
+  ASSERT_GE(port.id, 0);
+  EXPECT_EQ(LastOpenFailure(), "");
+  // A second program on the line: the lock keeps it off.
+  const int held = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  CloseComm(port.id);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  port.id = OpenComm("COM1", 1024, 1024);
+  EXPECT_LT(port.id, 0);
+  EXPECT_EQ(LastOpenFailure(), pty.slave + ": " + std::strerror(EWOULDBLOCK) +
+                                   " (another program holds the port exclusively)");
+  close(held);
+}
+
+// The reason of a failed open as an unprivileged user sees it: run in a
+// child that drops root (or directly, for a test that is not root).
+std::string FailureWithoutPrivileges() {
+  if (geteuid() != 0) {
+    OpenComm("COM3", 1024, 1024);
+    return LastOpenFailure();
+  }
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    // The unprivileged user must reach the settings file.
+    for (const std::filesystem::path& dir : {test::TestRoot(), test::ProgramDir()}) chmod(dir.c_str(), 0755);
+    chmod((test::ProgramDir() / "comports.ini").c_str(), 0644);
+    std::string text = "cannot drop privileges";
+    if (setgid(65534) == 0 && setuid(65534) == 0) {
+      OpenComm("COM3", 1024, 1024);
+      text = LastOpenFailure();
+    }
+    (void)!write(pipeEnds[1], text.data(), text.size());
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
+TEST(OpenComm, APermissionDeniedNamesTheGroupOfTheDevice) {
+  const std::filesystem::path device = test::TestRoot() / "locked-tty";
+  test::WriteFile(device, "");
+  chmod(device.c_str(), 0600);
+  if (geteuid() != 0) chmod(device.c_str(), 0);
+  test::WriteFile("comports.ini", "[Ports]\nCOM3=" + device.string() + "\n");
+  const std::string failure = FailureWithoutPrivileges();
+  if (failure == "cannot drop privileges") GTEST_SKIP() << failure;
+  struct stat status {};
+  ASSERT_EQ(stat(device.c_str(), &status), 0);
+  const group* owner = getgrgid(status.st_gid);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(failure, device.string() + ": Permission denied; the user must be in the group \"" +
+                         owner->gr_name + "\" of the device");
+  std::cout << "COM3 -> " << failure << '\n';
 }
 
 TEST(ReadWriteComm, EveryByteGoesThroughUnchangedBothWays) {

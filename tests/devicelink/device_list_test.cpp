@@ -191,12 +191,29 @@ TEST_F(DeviceListFile, BadNumberLineRaisesAndKeepsTheFieldsReadSoFar) {
   }
 }
 
-TEST_F(DeviceListFile, NumbersAboveAByteKeepTheirLowBits) {
-  test::WriteFile(path, "TDeviceList\r\n1\r\n1\r\n385\r\nCAN\r\n");
-  TDeviceList loaded;
-  rtl::TextFileReader file(path);
-  loaded.LoadFromText(file);
-  EXPECT_EQ(loaded.GetNumber(0), 0x81);
+// Cut to a byte, 257 would silently become node 1: numbers outside a byte
+// are a broken block, and the fields before them stay as read.
+TEST_F(DeviceListFile, NumbersOutsideAByteRaise) {
+  struct Case {
+    const char* number;
+    bool accepted;
+  };
+  const Case cases[] = {{"0", true}, {"255", true}, {"256", false}, {"257", false}, {"385", false},
+                        {"-1", false}, {"-255", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    test::WriteFile(path, std::string("TDeviceList\r\n1\r\n2\r\n1\r\nCOM1\r\n") + c.number + "\r\nCAN\r\n");
+    TDeviceList loaded;
+    rtl::TextFileReader file(path);
+    if (c.accepted) {
+      loaded.LoadFromText(file);
+      ASSERT_EQ(loaded.Count(), 2);
+      EXPECT_EQ(std::to_string(loaded.GetNumber(1)), c.number);
+    } else {
+      EXPECT_THROW(loaded.LoadFromText(file), rtl::EConvertError);
+      EXPECT_EQ(Texts(loaded), (std::vector<std::string>{"01: COM1"}));
+    }
+  }
 }
 
 }  // namespace

@@ -80,6 +80,14 @@ TEST_F(Interpreter, AProcedureNameQueuesItsObjectsForTheFollowingRuns) {
   EXPECT_EQ(StackText(Operands()), "1");
 }
 
+TEST_F(Interpreter, AResultIsLiteralAlsoWhenItIsMadeOfAnExecutableOperand) {
+  interpreter->InitWithTokenizer(TextTokenizer("5 cvx 1 add 'a' cvx 'b' add").get());
+  interpreter->Execute();
+  ASSERT_EQ(StackText(Operands()), "6 'ab'");
+  EXPECT_FALSE(Operands().ObjectAtIndex(0)->IsExecutable());
+  EXPECT_FALSE(Operands().ObjectAtIndex(1)->IsExecutable());
+}
+
 TEST_F(Interpreter, States) {
   EXPECT_EQ(ErrorOf([&] { interpreter->Execute(); }), "TSLInterpreter.Execute: wrong state");
   EXPECT_FALSE(interpreter->RunObject());  // new: nothing to run

@@ -130,6 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"1.0 { 2 } if", "error: Object at index 0 is not a TSLLongint object"},
         ScriptCase{"/f { dup 0 gt { 1 sub f } if } def 5 f", "0"}));
 
+// A result may be made of an operand that nothing else holds; an operand that
+// a dictionary, a procedure or an array also holds stays as it was.
+INSTANTIATE_TEST_SUITE_P(
+    SharedOperands, Scripts,
+    ::testing::Values(
+        ScriptCase{"/x 5 def x 1 add x", "6 | 5"}, ScriptCase{"/x 5 def x x mul x", "25 | 5"},
+        ScriptCase{"/x 2.5 def x 1.0 sub x", "1.5 | 2.5"}, ScriptCase{"/t 6 def t not t", "-7 | 6"},
+        ScriptCase{"/s 'ab' def s 'cd' add s", "'abcd' | 'ab'"},
+        ScriptCase{"/p { 3 1 add } def p p", "4 | 4"},
+        ScriptCase{"/a [ 1 2 ] def a 0 get 1 sub a", "0 | [ 1 2 ]"},
+        ScriptCase{"/d < /a 10 > def d /a get 1 add d", "11 | < /a 10 >"},
+        ScriptCase{"7 dup 1 add", "7 | 8"}, ScriptCase{"7 0 index 1 add exch 2 add", "8 | 9"},
+        // Numbers, arrays and tokenizers made and freed at every pass.
+        ScriptCase{"0 1 1 1000 { 3 mul 2 add exch 1 add exch pop } for", "1000"},
+        ScriptCase{"/a 1 def /b 2 def /c 3 def 0 1000 { a add b sub c add c sub } repeat", "-1000"},
+        ScriptCase{"0 1 1 1000 { [ 1 2 3 4 5 ] 2 get add pop 1 add } for", "1000"},
+        ScriptCase{"0 1 1 300 { pop [ 1 1 300 { } for ] 299 get add } for", "90000"}));
+
 // The mended faults.
 INSTANTIATE_TEST_SUITE_P(
     Mends, Scripts,

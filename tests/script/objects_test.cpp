@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/rtl/exception.h"
 #include "script/values.h"
 #include "tests/script/script_test_util.h"
@@ -75,6 +77,40 @@ TEST(ObjectCounts, RefHoldsItsOwnCount) {
   }
   EXPECT_EQ(string->RefCount(), 1);
   string->Release();
+}
+
+TEST(ObjectMemory, AFreedBlockServesTheNextObjectOfItsSizeConstructedAfresh) {
+  if (!ObjectMemory::kRecycles) GTEST_SKIP() << "the sanitizer build allocates every object on its own";
+  static_assert(sizeof(TSLLongint) == sizeof(TSLDouble));
+  auto* number = new TSLLongint(5);
+  number->Retain();
+  number->SetExecutable(true);
+  const void* block = number;
+  number->Release();
+  number->Release();
+  auto* reused = new TSLDouble(2.5);
+  EXPECT_EQ(static_cast<const void*>(reused), block);
+  EXPECT_EQ(reused->RefCount(), 1);
+  EXPECT_FALSE(reused->IsExecutable());
+  EXPECT_FALSE(reused->IsKind(TSLObject::kLongintKind));
+  EXPECT_EQ(reused->Value(), 2.5);
+  auto* other = new TSLLongint(7);  // both alive: two blocks
+  EXPECT_NE(static_cast<const void*>(other), block);
+  EXPECT_EQ(other->Value(), 7);
+  reused->Release();
+  other->Release();
+}
+
+TEST(ObjectMemory, AListKeepsABoundedNumberOfBlocks) {
+  if (!ObjectMemory::kRecycles) GTEST_SKIP() << "the sanitizer build allocates every object on its own";
+  std::vector<TSLLongint*> numbers;
+  for (int i = 0; i < 2 * ObjectMemory::kMaxKept; ++i) numbers.push_back(new TSLLongint(i));
+  EXPECT_EQ(ObjectMemory::KeptBlocks(sizeof(TSLLongint)), 0);
+  for (int i = 0; i < 2 * ObjectMemory::kMaxKept; ++i) {
+    EXPECT_EQ(numbers[i]->Value(), i);
+    numbers[i]->Release();
+  }
+  EXPECT_EQ(ObjectMemory::KeptBlocks(sizeof(TSLLongint)), ObjectMemory::kMaxKept);
 }
 
 TEST(Numbers, LongintRoundsHalvesToEven) {

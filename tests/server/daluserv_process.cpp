@@ -36,6 +36,13 @@ bool DaluservProcess::Start(std::int64_t timeoutMs) {
   return false;
 }
 
+void DaluservProcess::CaptureStandardError() { process_.setProcessChannelMode(QProcess::SeparateChannels); }
+
+std::string DaluservProcess::StandardError() {
+  standardError_ += process_.readAllStandardError().toStdString();
+  return standardError_;
+}
+
 bool DaluservProcess::WaitForExit(std::int64_t timeoutMs) {
   return forms::PumpFor([this] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include <QProcess>
 
@@ -26,12 +27,18 @@ public:
   // Waits (pumping) for the program to end by itself.
   bool WaitForExit(std::int64_t timeoutMs);
   bool Running() const { return process_.state() != QProcess::NotRunning; }
+  // Keeps the program's standard error for StandardError instead of passing
+  // it on (call before Start).
+  void CaptureStandardError();
+  // What the program wrote to its standard error so far (when captured).
+  std::string StandardError();
   int ExitCode() const { return process_.exitCode(); }
   QProcess& Process() { return process_; }
 
 private:
   std::filesystem::path executable_;
   QProcess process_;
+  std::string standardError_;
 };
 
 }  // namespace dalu::server::test

@@ -198,5 +198,16 @@ TEST_F(ManagerTest, ClientKilledMidConversationLosesItsHandler) {
   EXPECT_EQ(survivor.Command("ShowServer"), "00,");
 }
 
+// The reason of a port that does not open reaches the debug window too.
+TEST(ManagerOpenFailure, ThePortsReasonIsTracedAndTheAnswerStays90) {
+  TDaluManager manager([](std::uint8_t port) -> std::unique_ptr<TAbstractDevice> {
+    throw EDeviceError("can not open COM" + std::to_string(port), "/dev/ttyUSB0: Permission denied");
+  });
+  std::vector<std::string> lines;
+  manager.SetTrace([&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(manager.OpenCom(1), resCantOpenPort);
+  EXPECT_EQ(lines, std::vector<std::string>{"Cannot open COM1: /dev/ttyUSB0: Permission denied"});
+}
+
 }  // namespace
 }  // namespace dalu::server

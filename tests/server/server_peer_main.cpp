@@ -3,7 +3,9 @@
 // its own, and then serves its conversations until it is killed. With
 // "--start" it starts DALUSERV from its own directory when none answers, as
 // the configuration program does; with "--stream" it opens COM1, begins a
-// stream there, sends one word and prints "streaming".
+// stream there, sends one word and prints "streaming"; with "--block" it
+// opens COM1, sends a read of 4096 bytes there without waiting for its
+// reply and prints "reading".
 #include <iostream>
 
 #include <QCoreApplication>
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
     client.Request(BuildRequest(svcBeginStream, 1, "F1"));
     client.Request(BuildRequest(svcPutStreamWord, 1, "84000,1234"));
     std::cout << "streaming" << std::endl;
+  }
+  if (mode == "--block") {
+    using namespace dalu::devicelink;
+    client.Command("OpenDevice COM1");
+    client.Send(BuildRequest(svcReadBlock, 1, "300000,1000"));
+    std::cout << "reading" << std::endl;
   }
   return QCoreApplication::exec();
 }

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 #include <filesystem>
 
-#include "platform/forms/message_pump.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/xvfb_display.h"
 
@@ -22,20 +20,7 @@ TEST(ChartOnScreen, FourTracesBeforeAndAfterADragUnderXvfb) {
 
   test::XvfbDisplay display;
   ASSERT_TRUE(display.Start(1024, 768));
-  QProcess client;
-  client.setProcessEnvironment(display.Environment());
-  client.setProcessChannelMode(QProcess::ForwardedChannels);
-  client.start(DALU_CHART_SCREEN_TEST, {"--gtest_brief=1"});
-  ASSERT_TRUE(client.waitForStarted(10000));
-  const bool ended =
-      forms::PumpFor([&client] { return client.state() == QProcess::NotRunning; }, 60000);
-  if (!ended) {
-    client.kill();
-    client.waitForFinished(10000);
-  }
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(client.exitCode(), 0);
+  EXPECT_EQ(display.RunClient(DALU_CHART_SCREEN_TEST, {"--gtest_brief=1"}, 60000), 0);
   EXPECT_EQ(QImage(QString::fromStdString(before.string())).size(), QSize(800, 500));
   EXPECT_EQ(QImage(QString::fromStdString(after.string())).size(), QSize(800, 500));
 }

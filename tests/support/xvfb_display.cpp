@@ -34,6 +34,20 @@ QProcessEnvironment XvfbDisplay::Environment() const {
   return environment;
 }
 
+int XvfbDisplay::RunClient(const QString& program, const QStringList& arguments, int timeoutMs) const {
+  QProcess client;
+  client.setProcessEnvironment(Environment());
+  client.setProcessChannelMode(QProcess::ForwardedChannels);
+  client.start(program, arguments);
+  if (!client.waitForStarted(10000)) return -1;
+  if (!forms::PumpFor([&client] { return client.state() == QProcess::NotRunning; }, timeoutMs)) {
+    client.kill();
+    client.waitForFinished(10000);
+    return -1;
+  }
+  return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+}
+
 bool XvfbDisplay::SaveScreen(const std::filesystem::path& file, int timeoutMs) const {
   QProcess grab;
   grab.setProcessEnvironment(Environment());

@@ -25,6 +25,11 @@ public:
   // The environment of a program that is to show its windows here.
   QProcessEnvironment Environment() const;
 
+  // Runs a program as a client of this display, its output going to ours,
+  // and answers its exit code once it has ended; -1 when it crashed or had
+  // not ended within the time (it is then killed).
+  int RunClient(const QString& program, const QStringList& arguments, int timeoutMs) const;
+
   // Waits until the screen shows something and has stopped changing, then
   // saves it as a PNG file; false when nothing showed in time.
   bool SaveScreen(const std::filesystem::path& file, int timeoutMs = 20000) const;

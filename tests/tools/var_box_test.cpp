@@ -16,6 +16,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/described_controller.h"
+#include "tests/tools/grid_typing.h"
 #include "tools/data_grid.h"
 
 namespace dalu::tools {
@@ -39,17 +40,7 @@ protected:
   void TearDown() override { forms::SetErrorHandler(previousHandler_); }
 
   // The text typed into a cell through the grid's editor.
-  void Type(int col, int row, const QString& text) {
-    TDataGrid& grid = box.Grid();
-    grid.SetCurrent(col, row);
-    QTest::keyClick(&grid, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-  }
+  void Type(int col, int row, const QString& text) { test::TypeIntoCell(box.Grid(), col, row, text); }
   std::string Cell(int col, int row) { return box.Grid().Controller().CellText(col, row).text; }
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 

@@ -39,6 +39,55 @@ std::string Fault(SerialFaults& faults, const std::string& name, const std::stri
   return "ok";
 }
 
+// signal ADDRESS sine AMPLITUDE PERIOD_MS [OFFSET] | ramp FROM STEP TO |
+// bit MASK PERIOD_MS | off
+std::string SignalCommand(ControllerModel& model, const std::vector<std::string>& args) {
+  const std::uint32_t address = Hex(args.at(0));
+  const std::string& kind = args.at(1);
+  const auto ticks = [](const std::string& ms) { return std::stod(ms) / kTickMs; };
+  Signal signal;
+  if (kind == "off") {
+    model.ClearSignal(address);
+    return "ok";
+  }
+  if (kind == "sine") {
+    signal = {Signal::Kind::Sine, std::stod(args.at(2)), ticks(args.at(3))};
+    if (args.size() > 4) signal.offset = std::stoi(args[4]);
+  } else if (kind == "ramp") {
+    signal.kind = Signal::Kind::Ramp;
+    signal.from = std::stoi(args.at(2));
+    signal.step = std::stoi(args.at(3));
+    signal.to = std::stoi(args.at(4));
+  } else if (kind == "bit") {
+    signal.kind = Signal::Kind::Bit;
+    signal.mask = static_cast<std::uint16_t>(Hex(args.at(2)));
+    signal.periodTicks = ticks(args.at(3));
+  } else {
+    return "error unknown signal " + kind;
+  }
+  if (!(signal.periodTicks > 0)) return "error the period must be positive";
+  model.SetSignal(address, signal);
+  return "ok";
+}
+
+// recorder | recorder length BYTES | recorder start BYTES
+std::string RecorderCommand(ControllerModel& model, const std::vector<std::string>& args) {
+  Recorder& recorder = model.RecorderUnit();
+  if (args.size() == 2 && args[0] == "length") {
+    recorder.SetRingLength(std::stoi(args[1]));
+    return "ok";
+  }
+  if (args.size() == 2 && args[0] == "start") {
+    recorder.SetStartOffset(std::stoi(args[1]));
+    return "ok";
+  }
+  if (!args.empty()) return "error unknown recorder command " + args[0];
+  recorder.AdvanceTo(model.Now());
+  return "ok armed=" + std::to_string(recorder.Armed() ? 1 : 0) + " state=" + std::to_string(recorder.RunState()) +
+         " samples=" + std::to_string(recorder.SampleCount()) + " trigger=" + std::to_string(recorder.TriggerTick()) +
+         " now=" + std::to_string(model.Now());
+}
+
 std::string Run(SimulatedController& controller, std::istringstream& words) {
   std::string verb;
   words >> verb;
@@ -70,6 +119,8 @@ std::string Run(SimulatedController& controller, std::istringstream& words) {
     return "ok";
   }
   if (verb == "fault" && args.size() == 2) return Fault(controller.Faults(), args[0], args[1]);
+  if (verb == "signal" && args.size() >= 2) return SignalCommand(model, args);
+  if (verb == "recorder") return RecorderCommand(model, args);
   if (verb == "paced" && args.size() == 1) {
     controller.Link().SetPaced(args[0] == "on");
     return "ok";

@@ -30,7 +30,10 @@ std::uint32_t Hex(const std::string& text, int lineNumber) {
 
 }  // namespace
 
-ControllerModel::ControllerModel(FlashChip chip) : chip_(chip) {
+ControllerModel::ControllerModel(FlashChip chip)
+    : chip_(chip),
+      recorder_([this](std::uint32_t address, std::int64_t tick) { return WordAt(address, tick); },
+                [this](std::uint32_t address, std::uint16_t value) { PokeWord(address, value); }) {
   const std::size_t count = chip == FlashChip::AM29F200B ? 7 : 5;
   for (std::size_t i = 0; i < count; ++i) {
     sectors_.push_back({kFlashBase + kSectorOffsets[i].start, kFlashBase + kSectorOffsets[i].end});
@@ -62,11 +65,34 @@ std::uint8_t ControllerModel::ReadByte(std::uint32_t address) const {
   return found == ram_.end() ? 0 : found->second;
 }
 
-std::uint16_t ControllerModel::ReadWord(std::uint32_t address) const {
+std::uint16_t ControllerModel::StoredWord(std::uint32_t address) const {
   address &= kAddressMask;
   std::uint16_t word = static_cast<std::uint16_t>(ReadByte(address) | ReadByte(address + 1) << 8);
   if (address == kStatusWord) word = static_cast<std::uint16_t>((word & ~kStoppedBit) | (stopped_ ? kStoppedBit : 0));
   return word;
+}
+
+std::uint16_t ControllerModel::WordAt(std::uint32_t address, std::int64_t tick) const {
+  const auto signal = signals_.find(address & kAddressMask);
+  return signal != signals_.end() ? signal->second.ValueAt(tick) : StoredWord(address);
+}
+
+std::uint16_t ControllerModel::ReadWord(std::uint32_t address) const {
+  const std::int64_t now = Now();
+  recorder_.AdvanceTo(now);
+  return WordAt(address, now);
+}
+
+void ControllerModel::SetSignal(std::uint32_t address, const Signal& signal) { signals_[address & kAddressMask] = signal; }
+
+void ControllerModel::ClearSignal(std::uint32_t address) { signals_.erase(address & kAddressMask); }
+
+void ControllerModel::SetClock(std::function<std::int64_t()> ticks) { clock_ = std::move(ticks); }
+
+std::int64_t ControllerModel::Now() const {
+  if (clock_) return clock_();
+  const auto elapsed = std::chrono::steady_clock::now() - created_;
+  return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / 400;
 }
 
 void ControllerModel::PokeWord(std::uint32_t address, std::uint16_t value) {
@@ -81,7 +107,10 @@ void ControllerModel::PokeWord(std::uint32_t address, std::uint16_t value) {
 bool ControllerModel::WriteWord(std::uint32_t address, std::uint16_t value) {
   address &= kAddressMask;
   if (InFlash(address) || InFlash(address + 1)) return false;
+  const std::int64_t now = Now();
+  recorder_.AdvanceTo(now);
   PokeWord(address, value);
+  recorder_.Written(address, value, now);
   return true;
 }
 

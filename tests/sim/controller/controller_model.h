@@ -1,11 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "tests/sim/controller/recorder.h"
 
 namespace dalu::sim {
 
@@ -77,6 +82,15 @@ public:
   void ProtectSector(int index, bool on);
   void InjectFlashTimeouts(int count) { flashTimeouts_ = count; }
 
+  // The recorder and the signals some words follow, in 400 us ticks of a
+  // clock: by default the time since the model was made; tests step a clock
+  // of their own.
+  Recorder& RecorderUnit() { return recorder_; }
+  void SetSignal(std::uint32_t address, const Signal& signal);
+  void ClearSignal(std::uint32_t address);
+  void SetClock(std::function<std::int64_t()> ticks);
+  std::int64_t Now() const;
+
   // Loads words from the fixture format: each line "ADDRESS WORD [WORD ...]"
   // in hexadecimal, the words at ADDRESS, ADDRESS+2, ...; blank lines and
   // lines starting with "#" or ";" are skipped. Throws std::runtime_error
@@ -86,6 +100,9 @@ public:
 
 private:
   bool TakeFlashTimeout();
+  // A word as it reads at a tick: a signal's value, else memory.
+  std::uint16_t WordAt(std::uint32_t address, std::int64_t tick) const;
+  std::uint16_t StoredWord(std::uint32_t address) const;
 
   FlashChip chip_;
   std::vector<FlashSector> sectors_;
@@ -96,6 +113,11 @@ private:
   std::uint32_t startAddress_ = 0;
   int resets_ = 0;
   int flashTimeouts_ = 0;
+  std::map<std::uint32_t, Signal> signals_;
+  std::function<std::int64_t()> clock_;
+  std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
+  // Runs in ticks up to the moment it is asked about, also by reads.
+  mutable Recorder recorder_;
 };
 
 }  // namespace dalu::sim
