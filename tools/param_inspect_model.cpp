@@ -15,6 +15,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "tools/show_failure.h"
+#include "tools/store_flag_scope.h"
 
 namespace dalu::tools {
 
@@ -49,19 +50,6 @@ std::string DeviceText(parameters::TDeviceServices& services, const std::string&
   if (port >= parameters::PortFirstCan) return " on CAN-ID " + std::to_string(port - parameters::PortFirstCan);
   return " on COM" + std::to_string(port);
 }
-
-// The store flag sends a stored-twice value to its second address as well,
-// for the length of one update.
-class StoreFlagScope {
-public:
-  explicit StoreFlagScope(parameters::TDeviceServices& services) : services_(services) { services_.SetStoreFlag(); }
-  ~StoreFlagScope() { services_.ClearStoreFlag(); }
-  StoreFlagScope(const StoreFlagScope&) = delete;
-  StoreFlagScope& operator=(const StoreFlagScope&) = delete;
-
-private:
-  parameters::TDeviceServices& services_;
-};
 
 }  // namespace
 
