@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -382,7 +383,10 @@ void TMdiParamInspect::BitBtn1Click() {
 
 void TMdiParamInspect::PathPanelDblClick() { QApplication::clipboard()->setText(pathPanel_->text()); }
 
-void TMdiParamInspect::mousePressEvent(QMouseEvent*) { forms::Beep(); }
+// A click on the form itself, not on one of its panels.
+void TMdiParamInspect::mousePressEvent(QMouseEvent* event) {
+  if (childAt(event->position().toPoint()) == nullptr) forms::Beep();
+}
 
 bool TMdiParamInspect::FormCloseQuery() { return model_.FormCloseQuery(); }
 

@@ -22,6 +22,7 @@
 #include "parameters/configuration_exchange.h"
 #include "parameters/device_services.h"
 #include "parameters/parameter.h"
+#include "parameters/parameter_const.h"
 #include "parameters/parameter_factory.h"
 #include "platform/forms/scripted_prompts.h"
 #include "platform/rtl/format.h"
@@ -51,10 +52,12 @@ protected:
     devicelink::DeviceInterface = std::make_unique<devicelink::TDeviceInterface>(
         devicelink::TDeviceInterface::Setup{dalu::test::ProgramDir() / "CORDALU.INI", {}, &dialogs_});
     ASSERT_TRUE(dalu::test::OpenAsTheProgramDoes(*devicelink::DeviceInterface));
-    // The service level, as its login leaves the masks.
+    // The service level: the masks that its login gives the services.
     first_.OpenDevice(1);
     second_.OpenDevice(2);
-    for (parameters::TDeviceServices* services : {&first_, &second_}) services->SetAccessMasks(0x0005, 0x000A);
+    for (parameters::TDeviceServices* services : {&first_, &second_}) {
+      services->SetAccessMasks(parameters::kServiceRead, parameters::kServiceWrite);
+    }
   }
   void TearDown() override {
     for (TMdiParamInspect* window : {firstWindow_.data(), secondWindow_.data()}) {

@@ -166,6 +166,20 @@ TEST_F(ExchangeTest, FilesThatAreNoConfigurationOfThisFactoryAreRefused) {
   EXPECT_FALSE(importer.baseBusy);
 }
 
+TEST_F(ExchangeTest, APartWithoutParentClassificationHasNowhereToGo) {
+  InspectedController controller;
+  Inspector inspector(controller);
+  saveDlg.Choose(4);  // System parameters: a classification of the top level
+  prompts.AnswerFile(InProgramDir("axis.sys"));
+  inspector.model.ExportButtonClick();
+  prompts.AnswerFile(InProgramDir("axis.sys"));
+  prompts.Answer(Button::Ok);
+  prompts.Answer(Button::Abort);
+  inspector.model.ImportButtonClick();
+  EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"No classes to import found!", "Import failed!"}));
+  EXPECT_EQ(saveDlg.shown.size(), 1u) << "no Import to dialog with an empty list";
+}
+
 TEST_F(ExchangeTest, AnExistingFileIsKeptUnlessOverwrittenByACompleteExport) {
   InspectedController controller;
   Inspector exporter(controller);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/inspector_fixture.h"
+#include "tools/tuning_form.h"
 
 namespace dalu::tools {
 namespace {
@@ -492,6 +494,26 @@ TEST_F(InspectorWindowTest, PaintingReadsNothingFromTheController) {
   const QImage picture = window->grab().toImage();
   EXPECT_FALSE(picture.isNull());
   EXPECT_TRUE(controller.link.Log().empty());
+}
+
+TEST_F(InspectorWindowTest, LendsItsControllerToTheTuningToolUntilItCloses) {
+  TSetFFForm* tool = CreateTuningTool(&host.area);
+  ASSERT_NE(Open(), nullptr);
+  window->Button("BitBtn1").click();
+  EXPECT_EQ(tool->DeviceServices(), &controller.services);
+  EXPECT_TRUE(tool->isVisible());
+  window->CloseWithoutQuery();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(tool->DeviceServices(), nullptr);
+  delete tool;
+}
+
+TEST_F(InspectorWindowTest, PrintsThroughThePrintDialog) {
+  ASSERT_NE(Open(), nullptr);
+  prompts.AnswerPrint(std::nullopt);
+  window->Button("PrintButton").click();
+  EXPECT_EQ(prompts.PrintDialogs().size(), 1u);
+  EXPECT_FALSE(window->Model().Working());
 }
 
 TEST_F(InspectorWindowTest, ShowsTheEditLineAndTheListsOfTheSelection) {
