@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "parameters/configuration_exchange.h"
@@ -506,6 +507,32 @@ TEST_F(InspectorWindowTest, LendsItsControllerToTheTuningToolUntilItCloses) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(tool->DeviceServices(), nullptr);
   delete tool;
+}
+
+TEST_F(InspectorWindowTest, KeysInTheListsNavigateEditCopyAndPaste) {
+  ASSERT_NE(Open(), nullptr);
+  window->resize(700, 348);
+  ASSERT_EQ(window->ListBoxes().size(), 3u);
+  controller.link.Put(controller.Parameter(0x8036).PrimaryAddress(), 555);
+  OpenPath(window->Model(), {"Drive A", "Controller", "Integral time"});
+  QListWidget& deepest = *window->ListBoxes()[2];
+  // Page Down: the same parameter of drive B.
+  QTest::keyClick(&deepest, Qt::Key_PageDown);
+  ASSERT_NE(window->Model().CurrentParameter(), nullptr);
+  EXPECT_EQ(window->Model().CurrentParameter()->Id(), 0x8436);
+  // A digit typed into a list starts the edit line with it.
+  QTest::keyClick(window->ListBoxes()[2], Qt::Key_7);
+  EXPECT_EQ(window->VarEdit().text(), "7");
+  EXPECT_TRUE(window->UpdateButton().isEnabled());
+  QTest::keyClick(&window->VarEdit(), Qt::Key_Escape);
+  EXPECT_EQ(window->VarEdit().text().toStdString(), std::to_string(controller.Memory(0x8436)));
+  // Ctrl+C on drive A's controller folder, Ctrl+V on drive C's.
+  OpenPath(window->Model(), {"Drive A", "Controller"});
+  QTest::keyClick(window->ListBoxes()[1], Qt::Key_C, Qt::ControlModifier);
+  OpenPath(window->Model(), {"Drive C", "Controller"});
+  QTest::keyClick(window->ListBoxes()[1], Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(controller.Memory(0x8836), 555u);
+  EXPECT_TRUE(prompts.Events().empty()) << prompts.Events().front();
 }
 
 TEST_F(InspectorWindowTest, PrintsThroughThePrintDialog) {
