@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include "curves/button_glyph.h"
 #include "curves/curve_section.h"
 #include "parameters/device_services.h"
 #include "platform/forms/exception_barrier.h"
@@ -51,19 +52,6 @@ constexpr TButtonSpec kButtons[] = {
     {B::Save, "SaveButton", "Save Curves to File", "\u21a7", 374, 248},
     {B::Download, "DownloadButton", "Download Curves to Controller", "\u21e9", 410, 248},
 };
-
-// A button's picture: its symbol drawn on a transparent square.
-QIcon Glyph(const char* symbol) {
-  QPixmap pixmap(22, 22);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QFont font = painter.font();
-  font.setPixelSize(17);
-  painter.setFont(font);
-  painter.setPen(QColor(0, 0, 128));
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(symbol));
-  return QIcon(pixmap);
-}
 
 TKeyState KeyStateOf(const QKeyEvent& event) {
   TKeyState state;
@@ -199,7 +187,7 @@ void TMdiCurveForm::BuildButtons() {
     auto* button = new QToolButton(this);
     button->setObjectName(spec.name);
     button->setToolTip(spec.hint);
-    button->setIcon(Glyph(spec.glyph));
+    button->setIcon(ButtonGlyph(spec.glyph));
     button->setIconSize({22, 22});
     button->setGeometry(spec.x, spec.y, 32, 30);
     button->setFocusPolicy(Qt::NoFocus);

@@ -150,6 +150,15 @@ TBounds BoundsOf(int code, int driveType, int k) {
   return {rtl::StrToFloat(Shown(stored.Minimum)), rtl::StrToFloat(Shown(stored.Maximum))};
 }
 
+// The bound a refused value is replaced by, as shown; a bound kept as
+// stored whose shown form lies outside it ("629.96" for 629.95968) is
+// written in full, so that the replaced value is accepted.
+std::string ClampedText(double bound, const TBounds& bounds) {
+  const std::string shown = Shown(bound);
+  const double read = rtl::StrToFloat(shown);
+  return read >= bounds.Minimum && read <= bounds.Maximum ? shown : rtl::FloatToStr(bound);
+}
+
 std::int32_t CheckCurveNumber(const TCommandTexts& texts, std::string& text) {
   const std::int32_t number = rtl::StrToInt(text);
   if (number >= 1 && number <= 63) return number;
@@ -324,7 +333,7 @@ std::int32_t CheckValue(int code, int driveType, int k, std::string& text) {
   const double value = rtl::StrToFloat(text);
   const TBounds bounds = BoundsOf(code, driveType, k);
   if (value < bounds.Minimum || value > bounds.Maximum) {
-    text = Shown(value < bounds.Minimum ? bounds.Minimum : bounds.Maximum);
+    text = ClampedText(value < bounds.Minimum ? bounds.Minimum : bounds.Maximum, bounds);
     throw EValueOutOfRange(std::string(texts.Label[k]) + " must be between " + Shown(bounds.Minimum) + " and " +
                            Shown(bounds.Maximum));
   }

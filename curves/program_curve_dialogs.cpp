@@ -2,7 +2,7 @@
 
 #include "curves/btn_right_dlg.h"
 #include "curves/form_edit_curve.h"
-#include "platform/rtl/exception.h"
+#include "curves/multi_table_dialog.h"
 
 namespace dalu::curves {
 
@@ -10,8 +10,8 @@ bool TProgramCurveDialogs::EditCurve(TCurve& curve, parameters::TDeviceServices*
   return curves::EditCurve(curve, services);
 }
 
-bool TProgramCurveDialogs::EditTable(TMulti&, parameters::TDeviceServices*) {
-  throw rtl::Exception("The multitrigger table editor is not available");
+bool TProgramCurveDialogs::EditTable(TMulti& table, parameters::TDeviceServices* services) {
+  return curves::EditTable(table, services);
 }
 
 std::optional<int> TProgramCurveDialogs::AskNumber(int value, int maximum, int minimum, const std::string& caption,

@@ -108,6 +108,11 @@ TEST(MultiVocabulary, TypedValuesAreCheckedClampedAndConverted) {
       {MotorCorvak, cmdSetPID, 0, "76.3775", "76.377", "P: must be between 0 and 76.377", 0},
       {MotorCorvak, cmdStartCam, 2, "10", "16", "Length must be between 16 and 32767", 0},
       {MotorCorvak, cmdStartCam, 1, "100.5", "100.5", "", 100},
+      // A bound kept as stored whose shown form lies outside it is written
+      // in full, so that the replaced value passes.
+      {MotorCorvak, cmdSetCP, 0, "700", "629.95968", "Offset: must be between -629.96 and 629.96", 0},
+      {MotorCorvak, cmdSetCP, 0, "629.95968", "629.95968", "", 32256},
+      {MotorMagnet, cmdSetCP, 0, "-3", "-2.995", "Offset: must be between -2.995 and 2.995", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
