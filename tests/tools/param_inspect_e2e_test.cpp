@@ -1,5 +1,6 @@
 // The parameter inspector end to end, as a user at the service level meets
-// it: the device services over the program's device interface, which starts
+// it: logged in through the program's login dialog, the device services
+// over the program's device interface, which starts
 // the real daluserv, and dalusim serving two controllers, 100KX04 with its
 // motor application on COM1 and 100KX03 on COM2. The window is driven by
 // clicks and keys on its widgets; the save dialog is the real form.
@@ -32,6 +33,7 @@
 #include "tests/support/program_start.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_env.h"
+#include "shell/password_dlg.h"
 #include "tests/tools/mdi_host.h"
 #include "tools/insp_save_form.h"
 #include "tools/param_inspect.h"
@@ -52,18 +54,39 @@ protected:
     devicelink::DeviceInterface = std::make_unique<devicelink::TDeviceInterface>(
         devicelink::TDeviceInterface::Setup{dalu::test::ProgramDir() / "CORDALU.INI", {}, &dialogs_});
     ASSERT_TRUE(dalu::test::OpenAsTheProgramDoes(*devicelink::DeviceInterface));
-    // The service level: the masks that its login gives the services.
-    first_.OpenDevice(1);
-    second_.OpenDevice(2);
-    for (parameters::TDeviceServices* services : {&first_, &second_}) {
-      services->SetAccessMasks(parameters::kServiceRead, parameters::kServiceWrite);
-    }
+    // The service level on each controller, through the program's login
+    // dialog as the user fills it in.
+    LogIn(0, first_);
+    LogIn(1, second_);
   }
   void TearDown() override {
     for (TMdiParamInspect* window : {firstWindow_.data(), secondWindow_.data()}) {
       if (window != nullptr) window->CloseWithoutQuery();
     }
+    first_.reset();
+    second_.reset();
     devicelink::DeviceInterface.reset();
+  }
+
+  void LogIn(int deviceRow, std::unique_ptr<parameters::TDeviceServices>& services) {
+    shell::TPasswordDlg dialog;
+    auto* typing = new QTimer(&dialog);
+    typing->setInterval(10);
+    // A refused password shows the dialog again: then Cancel ends the login.
+    bool typed = false;
+    QObject::connect(typing, &QTimer::timeout, [&dialog, deviceRow, &typed] {
+      if (!dialog.isVisible()) return;
+      if (std::exchange(typed, true)) return QTest::mouseClick(&dialog.CancelButton(), Qt::LeftButton);
+      dialog.DeviceCombo().setCurrentIndex(deviceRow);
+      dialog.UserEdit().selectAll();
+      QTest::keyClicks(&dialog.UserEdit(), "Service");
+      QTest::keyClicks(&dialog.PasswordEdit(), "serv1ce");
+      QTest::mouseClick(&dialog.OkButton(), Qt::LeftButton);
+    });
+    typing->start();
+    ASSERT_EQ(dialog.Login("User", services), shell::LoginResult::LoggedIn);
+    EXPECT_EQ(services->ReadMask(), parameters::kServiceRead);
+    EXPECT_EQ(services->WriteMask(), parameters::kServiceWrite);
   }
 
   std::uint16_t Word(const char* port, std::uint32_t address) {
@@ -119,9 +142,8 @@ protected:
 
   sim::DalusimProcess sim_;
   dalu::test::RecordingDialogs dialogs_;
-  parameters::DeviceInterfaceLink link_;
-  parameters::TDeviceServices first_{link_};
-  parameters::TDeviceServices second_{link_};
+  std::unique_ptr<parameters::TDeviceServices> first_;
+  std::unique_ptr<parameters::TDeviceServices> second_;
   forms::ScriptedPrompts prompts_;
   test::MdiHost host_{{900, 640}};
   QPointer<TMdiParamInspect> firstWindow_;
@@ -130,11 +152,11 @@ protected:
 };
 
 TEST_F(InspectorEndToEnd, BrowseChangeWithinTheLimitsAndExportWhichRelease03Refuses) {
-  firstWindow_ = Open(first_);
+  firstWindow_ = Open(*first_);
   ASSERT_NE(firstWindow_, nullptr);
   TMdiParamInspect& window = *firstWindow_;
   EXPECT_EQ(window.windowTitle().toStdString(),
-            "Parameter-Inspector: " + first_.Factory()->FindParameter(22)->GetText() + " on COM1");
+            "Parameter-Inspector: " + first_->Factory()->FindParameter(22)->GetText() + " on COM1");
 
   // Browse down to the cycle time of the system parameters.
   Click(window, "System");
@@ -142,9 +164,9 @@ TEST_F(InspectorEndToEnd, BrowseChangeWithinTheLimitsAndExportWhichRelease03Refu
   EXPECT_EQ(window.VarField().text(), "Cycle time");
   EXPECT_EQ(window.UnitField().text(), "ms");
   EXPECT_EQ(window.PathPanel().text(), "Path: \\System\\Cycle time");
-  const std::uint32_t cycleAddress = first_.Factory()->FindParameter(0xC008)->PrimaryAddress();
-  const std::uint16_t lowest = static_cast<std::uint16_t>(first_.Factory()->FindParameter(0xC008)->MinLong());
-  const std::uint16_t highest = static_cast<std::uint16_t>(first_.Factory()->FindParameter(0xC008)->MaxLong());
+  const std::uint32_t cycleAddress = first_->Factory()->FindParameter(0xC008)->PrimaryAddress();
+  const std::uint16_t lowest = static_cast<std::uint16_t>(first_->Factory()->FindParameter(0xC008)->MinLong());
+  const std::uint16_t highest = static_cast<std::uint16_t>(first_->Factory()->FindParameter(0xC008)->MaxLong());
 
   // A change within the limits reaches the simulated memory.
   Enter(window, std::to_string(highest - 1));
@@ -171,9 +193,9 @@ TEST_F(InspectorEndToEnd, BrowseChangeWithinTheLimitsAndExportWhichRelease03Refu
 
   // The release-03 controller on COM2 has no converter from release 04:
   // the file is refused and nothing is loaded.
-  secondWindow_ = Open(second_);
+  secondWindow_ = Open(*second_);
   ASSERT_NE(secondWindow_, nullptr);
-  const std::uint32_t oldCycleAddress = second_.Factory()->FindParameter(0xC008)->PrimaryAddress();
+  const std::uint32_t oldCycleAddress = second_->Factory()->FindParameter(0xC008)->PrimaryAddress();
   const std::uint16_t oldCycle = Word("COM2", oldCycleAddress);
   prompts_.AnswerFile(file);
   prompts_.Answer(Button::Abort);
@@ -184,9 +206,9 @@ TEST_F(InspectorEndToEnd, BrowseChangeWithinTheLimitsAndExportWhichRelease03Refu
 }
 
 TEST_F(InspectorEndToEnd, ARelease03DriveGoesIntoRelease04AfterTheConversionQuestion) {
-  secondWindow_ = Open(second_);
+  secondWindow_ = Open(*second_);
   ASSERT_NE(secondWindow_, nullptr);
-  const std::uint32_t oldGain = second_.Factory()->FindParameter(0x8036)->PrimaryAddress();
+  const std::uint32_t oldGain = second_->Factory()->FindParameter(0x8036)->PrimaryAddress();
   ASSERT_EQ(sim_.Control(rtl::Format("COM2 write %x %x", oldGain, 0x1234)), "ok");
   const std::string file = (dalu::test::ProgramDir() / "old.dpa").string();
   ChooseInSaveForm("Drive A");
@@ -194,9 +216,9 @@ TEST_F(InspectorEndToEnd, ARelease03DriveGoesIntoRelease04AfterTheConversionQues
   secondWindow_->Button("ExportButton").click();
   ASSERT_TRUE(std::filesystem::exists(file));
 
-  firstWindow_ = Open(first_);
+  firstWindow_ = Open(*first_);
   ASSERT_NE(firstWindow_, nullptr);
-  const std::uint32_t gain = first_.Factory()->FindParameter(0x8436)->PrimaryAddress();
+  const std::uint32_t gain = first_->Factory()->FindParameter(0x8436)->PrimaryAddress();
   EXPECT_NE(Word("COM1", gain), 0x1234);
   prompts_.AnswerFile(file);
   prompts_.Answer(Button::Yes);
@@ -204,7 +226,7 @@ TEST_F(InspectorEndToEnd, ARelease03DriveGoesIntoRelease04AfterTheConversionQues
   prompts_.Answer(Button::Ok);
   firstWindow_->Button("ImportButton").click();
   const std::vector<std::string> texts = prompts_.Texts();
-  std::cout << "release 03 drive A into drive B of " << first_.TreeName() << ":";
+  std::cout << "release 03 drive A into drive B of " << first_->TreeName() << ":";
   for (const std::string& text : texts) std::cout << " \"" << text << "\"";
   std::cout << "\n";
   EXPECT_EQ(texts, (std::vector<std::string>{parameters::kConvertQuestion, parameters::kConversionDone}));
