@@ -183,16 +183,16 @@ void TMdiCurveForm::BuildLists() {
 }
 
 void TMdiCurveForm::BuildButtons() {
-  for (const TButtonSpec& spec : kButtons) {
+  for (const TButtonSpec& entry : kButtons) {
     auto* button = new QToolButton(this);
-    button->setObjectName(spec.name);
-    button->setToolTip(spec.hint);
-    button->setIcon(ButtonGlyph(spec.glyph));
+    button->setObjectName(entry.name);
+    button->setToolTip(entry.hint);
+    button->setIcon(ButtonGlyph(entry.glyph));
     button->setIconSize({22, 22});
-    button->setGeometry(spec.x, spec.y, 32, 30);
+    button->setGeometry(entry.x, entry.y, 32, 30);
     button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, b = spec.button] { forms::Guarded([&] { model_->Click(b); }); });
-    buttons_[static_cast<int>(spec.button)] = button;
+    connect(button, &QToolButton::clicked, this, [this, b = entry.button] { forms::Guarded([&] { model_->Click(b); }); });
+    buttons_[static_cast<int>(entry.button)] = button;
   }
 }
 

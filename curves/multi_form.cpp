@@ -321,13 +321,13 @@ QWidget* TMultiForm::BuildStatePage() {
   auto* page = new QWidget;
   auto* header = new QWidget(page);
   header->setGeometry(0, 0, kFormWidth, 34);
-  struct Spec {
+  struct ButtonEntry {
     const char* name;
     const char* hint;
     const char* glyph;
     void (TMultiEditor::*click)();
   };
-  static constexpr Spec kSpecs[] = {
+  static constexpr ButtonEntry kButtons[] = {
       {"AddStateSpBtn", "Add State", "\u2913", &TMultiEditor::AddStateClick},
       {"InsStateSpBtn", "Insert State", "\u21a7", &TMultiEditor::InsertStateClick},
       {"DelStateSpBtn", "Remove State", "\u2716", &TMultiEditor::RemoveStateClick},
@@ -344,12 +344,12 @@ QWidget* TMultiForm::BuildStatePage() {
   const std::array<int, 8> lefts{46, 80, 114, 194, 228, 262, 320, 354};
   for (int i = 0; i < 8; ++i) {
     auto* button = new QToolButton(header);
-    button->setObjectName(kSpecs[i].name);
-    button->setToolTip(kSpecs[i].hint);
-    button->setIcon(ButtonGlyph(kSpecs[i].glyph));
+    button->setObjectName(kButtons[i].name);
+    button->setToolTip(kButtons[i].hint);
+    button->setIcon(ButtonGlyph(kButtons[i].glyph));
     button->setIconSize({22, 22});
     button->setGeometry(lefts[i], 2, 30, 30);
-    connect(button, &QToolButton::clicked, this, Slot([this, click = kSpecs[i].click] { (editor_.get()->*click)(); }));
+    connect(button, &QToolButton::clicked, this, Slot([this, click = kButtons[i].click] { (editor_.get()->*click)(); }));
     structureButtons_[i] = button;
   }
   grid_ = new TMultiGrid(*editor_, page);

@@ -55,14 +55,26 @@ void TLoginRoads::LoginClick() {
   if (setup_.login(setup_.loginIdText(), model) != LoginResult::LoggedIn) return;
   if (ReleaseDeclined(*model)) return;
   const std::uint8_t index = model->Port();
-  TMdiCommander* existing = CommanderAt(index);
-  if (existing == nullptr) {
-    const forms::HourglassCursor hourglass;
-    OpenCommander(std::move(model), "");
-    return;
-  }
-  forms::ShowMessage(AlreadyLoggedInMessage(index));
+  if (RefusedAsLoggedIn(index)) return;
+  const forms::HourglassCursor hourglass;
+  OpenCommander(std::move(model), "");
+}
+
+bool TLoginRoads::RefusedAsLoggedIn(std::uint8_t deviceIndex) const {
+  TMdiCommander* existing = CommanderAt(deviceIndex);
+  if (existing == nullptr) return false;
+  forms::ShowMessage(AlreadyLoggedInMessage(deviceIndex));
   existing->BringToFront();
+  return true;
+}
+
+void TLoginRoads::RunPackage(const TPackageLaunch& launch) {
+  const TItemDisabled installItem(setup_.enableInstallItem);
+  std::unique_ptr<TDeviceServices> model;
+  if (setup_.login(launch.LoginId, model) != LoginResult::LoggedIn) return;
+  const std::uint8_t index = model->Port();
+  if (RefusedAsLoggedIn(index)) return;
+  setup_.install({launch.Title, launch.Filter, 1, launch.Extension, {}, {}}, index);
 }
 
 bool TLoginRoads::ReleaseDeclined(TDeviceServices& model) const {

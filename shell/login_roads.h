@@ -20,8 +20,10 @@ namespace dalu::shell {
 
 class TMdiCommander;
 
-// The main window's two roads to a commander: the login on a controller
-// (LoginClick) and the offline open of a configuration file (Offline1Click).
+// The main window's three roads that start with a login: the login on a
+// controller (LoginClick) and the offline open of a configuration file
+// (Offline1Click), which lead to a commander, and the package launch
+// (RunPackage), which leads to the package installer.
 // A model reaches the main window's ChildParams only together with the new
 // commander that owns it; a model that opens no commander is freed and
 // ChildParams keeps the previous one.
@@ -47,6 +49,19 @@ public:
     // Enables or disables the menu item "&Login..." (disabled while a login
     // runs).
     std::function<void(bool enabled)> enableLoginItem;
+    // Enables or disables the menu item "&Install Package" (disabled while a
+    // package launch runs).
+    std::function<void(bool enabled)> enableInstallItem;
+    // Runs the package installer with that open dialog for the device.
+    std::function<void(const forms::FileDialog& dialog, std::uint8_t deviceIndex)> install;
+  };
+
+  // What the two installer menu commands prepare for the launch.
+  struct TPackageLaunch {
+    std::string Extension;
+    std::string Filter;
+    std::string Title;
+    std::string LoginId;
   };
 
   explicit TLoginRoads(Setup setup);
@@ -57,8 +72,15 @@ public:
   // A configuration file opened at LoginIdText's level with its commander
   // (there is one offline commander at most).
   void Offline1Click();
+  // A login with the launch's ID, then the installer for that device, unless
+  // it has a commander already. The login's model lives until the
+  // installation has ended.
+  void RunPackage(const TPackageLaunch& launch);
 
 private:
+  // A device with a commander already: the refusal shown and that commander
+  // brought to the front.
+  bool RefusedAsLoggedIn(std::uint8_t deviceIndex) const;
   // The controller's software version asks for another PC release and the
   // user does not want to go on.
   bool ReleaseDeclined(parameters::TDeviceServices& model) const;

@@ -29,6 +29,7 @@
 #include "shell/mdi_commander.h"
 #include "shell/password_dlg.h"
 #include "shell/program_login.h"
+#include "shell/script_loader.h"
 #include "shell/window_registry.h"
 
 namespace dalu::shell {
@@ -42,6 +43,20 @@ constexpr std::size_t kServerAnswerLength = 255;
 constexpr int kProductPictureWidth = 61;
 
 bool OpenDeviceInterface() { return devicelink::DeviceInterface != nullptr && devicelink::DeviceInterface->OpenStep(); }
+
+TScriptLoader* Installer() {
+  return dynamic_cast<TScriptLoader*>(TWindowRegistry::Global().GlobalForm(TScriptLoader::kClassName));
+}
+
+// Without an installer there are no paths to load.
+bool LoadInstallerPaths() { return Installer() == nullptr || Installer()->LoadPaths(); }
+
+void RunInstaller(const forms::FileDialog& dialog, std::uint8_t deviceIndex) {
+  TScriptLoader* installer = Installer();
+  if (installer == nullptr) throw rtl::Exception("The package installer has not been created");
+  installer->Model().OpenDialog = dialog;
+  installer->Install(deviceIndex);
+}
 
 // The product picture of the status bar: the slider over its coils.
 QPixmap ProductPicture(int height) {
@@ -58,7 +73,7 @@ QPixmap ProductPicture(int height) {
 TMainForm::TMainForm(Setup setup)
     : setup_(std::move(setup)),
       model_({setup_.openStep ? setup_.openStep : OpenDeviceInterface,
-              setup_.loadPaths ? setup_.loadPaths : TLoadPathsStandIn(),
+              setup_.loadPaths ? setup_.loadPaths : LoadInstallerPaths,
               [this] {
                 if (setup_.freeSplash) setup_.freeSplash();
               },
@@ -150,7 +165,7 @@ void TMainForm::CreateMenus() {
   AddItem(file, "E&xit", "Exit the application", QKeySequence("Alt+X"), &TMainForm::ExitClick);
 
   QMenu* special = AddMenu("&Special", nullptr);
-  AddItem(special, "&Install Package", nullptr, {}, &TMainForm::InstallPackageClick);
+  installItem_ = AddItem(special, "&Install Package", nullptr, {}, &TMainForm::InstallPackageClick);
   AddItem(special, "Software &Upgrade", nullptr, {}, &TMainForm::SoftwareUpgradeClick);
   AddItem(special, "&Create Grid", nullptr, {}, &TMainForm::CreateGridClick);
   AddItem(special, "&Show Server", nullptr, {}, &TMainForm::ShowServerClick);
@@ -258,6 +273,8 @@ TLoginRoads::Setup TMainForm::LoginRoadsSetup() {
   setup.newModel = NewProgramModel;
   setup.openDialog = OpenDialog;
   setup.enableLoginItem = [this](bool enabled) { loginItem_->setEnabled(enabled); };
+  setup.enableInstallItem = [this](bool enabled) { installItem_->setEnabled(enabled); };
+  setup.install = RunInstaller;
   return setup;
 }
 
@@ -271,8 +288,10 @@ void TMainForm::LoginClick() { loginRoads_.LoginClick(); }
 
 void TMainForm::Offline1Click() { loginRoads_.Offline1Click(); }
 
-// Filled in with the package installer's launch.
-void TMainForm::RunPackage() {}
+void TMainForm::RunPackage() {
+  loginRoads_.RunPackage(
+      {model_.PackageExtension, model_.PackageFilter, model_.PackageTitle, model_.PackageLoginId});
+}
 
 void TMainForm::CloseClick() { mdiArea_->closeActiveSubWindow(); }
 

@@ -49,7 +49,7 @@ public:
     // One step of the device link's open sequence (default: the program's
     // DeviceInterface).
     std::function<bool()> openStep;
-    // The installer's paths (default: a stand-in until the installer exists).
+    // The installer's paths (default: the global package installer's).
     std::function<bool()> loadPaths;
   };
 
@@ -124,6 +124,7 @@ private:
   std::unique_ptr<forms::MdiWindowList> windowList_;
   std::vector<QAction*> childItems_;
   QAction* loginItem_ = nullptr;
+  QAction* installItem_ = nullptr;
   TLoginRoads loginRoads_;
 };
 

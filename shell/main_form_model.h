@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -90,16 +89,6 @@ private:
   bool idleBusy_ = false;
   bool updateBusy_ = false;
   bool activated_ = false;
-};
-
-// The package installer's paths until the installer is built: the first
-// call loads them (answers false), every later call answers true.
-class TLoadPathsStandIn {
-public:
-  bool operator()() { return std::exchange(loaded_, true); }
-
-private:
-  bool loaded_ = false;
 };
 
 }  // namespace dalu::shell

@@ -56,23 +56,23 @@ void TMdiCommander::FormCreate() {
 }
 
 void TMdiCommander::CreateButtons(bool noTree, bool offline) {
-  for (const TToolButtonSpec& spec : CommanderButtons(noTree, offline)) AddButton(spec);
+  for (const TToolButtonSpec& entry : CommanderButtons(noTree, offline)) AddButton(entry);
   SizeToButtons();
 }
 
-void TMdiCommander::AddButton(const TToolButtonSpec& spec) {
+void TMdiCommander::AddButton(const TToolButtonSpec& entry) {
   const int index = SlotCount();
   // The last slot stays without a button: it ends the list.
   if (index >= kCommanderSlotCount - 1) throw rtl::Exception("Too many tool buttons");
   auto* button = new QToolButton(toolspanel_);
-  button->setObjectName(QString::fromStdString(spec.Name));
-  button->setText(QString::fromStdString(spec.Caption));
-  button->setToolTip(QString::fromStdString(spec.Hint));
+  button->setObjectName(QString::fromStdString(entry.Name));
+  button->setText(QString::fromStdString(entry.Caption));
+  button->setToolTip(QString::fromStdString(entry.Hint));
   button->setFocusPolicy(Qt::NoFocus);
   button->setGeometry(TCommanderLayout::ButtonLeft(index), TCommanderLayout::kButtonTop,
                       TCommanderLayout::kButtonWidth, TCommanderLayout::kButtonHeight);
   connect(button, &QToolButton::clicked, this, [this, button] { NewButtonClick(button); });
-  slots_[index] = Slot{button, spec.HotKey, spec.ClassName(), nullptr, spec.Hint};
+  slots_[index] = Slot{button, entry.HotKey, entry.ClassName(), nullptr, entry.Hint};
 }
 
 void TMdiCommander::SizeToButtons() {

@@ -69,7 +69,7 @@ protected:
 private:
   void FormCreate();
   void CreateButtons(bool noTree, bool offline);
-  void AddButton(const TToolButtonSpec& spec);
+  void AddButton(const TToolButtonSpec& entry);
   void SizeToButtons();
   void NewButtonClick(QToolButton* button);
   void ChildCreated(const std::string& className, TAbstractMdiChild* window);

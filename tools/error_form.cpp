@@ -87,14 +87,14 @@ TMdiErrorForm::TMdiErrorForm(QWidget* owner, const shell::TMdiChildParams& param
     auto* label = new QLabel(text, panel1);
     label->move(left, 6);
   }
-  for (const ButtonSpec& spec : kButtons) {
+  for (const ButtonSpec& entry : kButtons) {
     auto* button = new QToolButton(panel1);
-    button->setObjectName(spec.name);
-    button->setToolTip(spec.hint);
-    button->setIcon(spec.picture());
+    button->setObjectName(entry.name);
+    button->setToolTip(entry.hint);
+    button->setIcon(entry.picture());
     button->setIconSize(QSize(16, 16));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setGeometry(spec.left, 26, kButtonSize, kButtonSize);
+    button->setGeometry(entry.left, 26, kButtonSize, kButtonSize);
     buttons_.push_back(button);
   }
   const std::function<void()> handlers[] = {

@@ -187,7 +187,7 @@ void TSetFFForm::BuildControls() {
   layout->addWidget(application);
   layout->addWidget(control);
   layout->addLayout(closeRow);
-  for (const EditSpec& spec : kEdits) edits_.at(spec.name)->setEnabled(spec.typedIn);
+  for (const EditSpec& entry : kEdits) edits_.at(entry.name)->setEnabled(entry.typedIn);
 }
 
 void TSetFFForm::SetDeviceServices(parameters::TDeviceServices* services) { services_ = services; }
@@ -201,12 +201,12 @@ void TSetFFForm::ForgetDeviceServices(const parameters::TDeviceServices* service
 }
 
 void TSetFFForm::ShowTexts() {
-  for (const EditSpec& spec : kEdits)
-    edits_.at(spec.name)->setText(QString::fromStdString(model_.Texts.*spec.text));
+  for (const EditSpec& entry : kEdits)
+    edits_.at(entry.name)->setText(QString::fromStdString(model_.Texts.*entry.text));
 }
 
 void TSetFFForm::TakeTexts() {
-  for (const EditSpec& spec : kEdits) model_.Texts.*spec.text = edits_.at(spec.name)->text().toStdString();
+  for (const EditSpec& entry : kEdits) model_.Texts.*entry.text = edits_.at(entry.name)->text().toStdString();
 }
 
 void TSetFFForm::FillCombos() {

@@ -14,14 +14,6 @@
 namespace dalu::devicelink {
 namespace {
 
-class ConnectedAtOnce : public ServerConnector {
-public:
-  bool ConnectStep(const std::string&, const std::string&) override { return true; }
-  std::uint8_t RegisterReceiver(Receiver) override { return 0; }
-  void Execute(const TelegramLines&) override {}
-  bool LinkIsClosed() const override { return false; }
-};
-
 // The download window's cancel flag.
 class DownloadWindow : public ConsoleLinkDialogs {
 public:
@@ -58,7 +50,7 @@ protected:
     device = recording.get();
     interface = std::make_unique<TDeviceInterface>(
         TDeviceInterface::Setup{dalu::test::ProgramDir() / "CORDALU.INI", {}, &window},
-        std::make_unique<ConnectedAtOnce>(), std::move(recording));
+        std::make_unique<test::ConnectedAtOnce>(), std::move(recording));
     file = (dalu::test::ProgramDir() / "sub" / "PROG.H86").string();
     std::filesystem::create_directories(dalu::test::ProgramDir() / "sub");
     THexWriter writer;

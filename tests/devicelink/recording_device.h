@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devicelink/abstract_device.h"
+#include "devicelink/server_connector.h"
 
 namespace dalu::devicelink::test {
 
@@ -33,6 +34,16 @@ public:
 
 private:
   std::uint8_t Log(const std::string& operation, const std::string& line);
+};
+
+// A link to the server that is connected from the first step on and
+// carries nothing: for a device interface over a device of the test's own.
+class ConnectedAtOnce : public ServerConnector {
+public:
+  bool ConnectStep(const std::string&, const std::string&) override { return true; }
+  std::uint8_t RegisterReceiver(Receiver) override { return 0; }
+  void Execute(const TelegramLines&) override {}
+  bool LinkIsClosed() const override { return false; }
 };
 
 }  // namespace dalu::devicelink::test

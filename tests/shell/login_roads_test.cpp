@@ -75,6 +75,10 @@ protected:
     setup.newModel = [this] { return std::make_unique<TDeviceServices>(link); };
     setup.openDialog = {"Open", "Configuration File (*.cfg)|*.cfg", 1, "cfg", {}, {}};
     setup.enableLoginItem = [this](bool enabled) { loginItemEnabled = enabled; };
+    setup.enableInstallItem = [this](bool enabled) { installItemEnabled = enabled; };
+    setup.install = [this](const forms::FileDialog& dialog, std::uint8_t index) {
+      installs.push_back({dialog, index, installItemEnabled});
+    };
     return setup;
   }
 
@@ -107,8 +111,18 @@ protected:
   std::vector<std::uint8_t> closed;
   bool loginItemEnabled = true;
   std::vector<bool> loginItemDuringLogin;
+  bool installItemEnabled = true;
+  struct Install {
+    forms::FileDialog dialog;
+    std::uint8_t deviceIndex;
+    bool itemEnabled;
+  };
+  std::vector<Install> installs;
   TLoginRoads roads{RoadsSetup()};
 };
+
+const TLoginRoads::TPackageLaunch kInstallLaunch{"IPK", "Installation Package (*.ipk)|*.ipk",
+                                                 "Choose package to install", "Install"};
 
 TEST_F(LoginRoadsTest, ALoginOpensTheCommanderOfItsDeviceWithItsModel) {
   loginIdText = "Service";
@@ -214,6 +228,55 @@ TEST_F(LoginRoadsTest, TheLoginItemComesBackAfterACancelOrAnError) {
   EXPECT_EQ(loginItemDuringLogin, (std::vector<bool>{false, false}));
   EXPECT_EQ(commanders[1], nullptr);
   EXPECT_EQ(childParams.Services, nullptr);
+}
+
+TEST_F(LoginRoadsTest, APackageLaunchLogsInWithItsIdAndRunsTheInstallerForThatDevice) {
+  view.passes = {{std::nullopt, kInstallPassword, true, 1}};
+  roads.RunPackage(kInstallLaunch);
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_EQ(view.shown.front().userId, "Install");
+  EXPECT_EQ(installs[0].deviceIndex, 0x85);
+  EXPECT_FALSE(installs[0].itemEnabled);
+  EXPECT_EQ(installs[0].dialog.title, "Choose package to install");
+  EXPECT_EQ(installs[0].dialog.filter, "Installation Package (*.ipk)|*.ipk");
+  EXPECT_EQ(installs[0].dialog.defaultExt, "IPK");
+  EXPECT_TRUE(installItemEnabled);
+  EXPECT_EQ(commanders[0x85], nullptr);
+  EXPECT_EQ(childParams.Services, nullptr);
+  EXPECT_TRUE(link.Log().empty());
+  EXPECT_TRUE(prompts.Events().empty());
+}
+
+TEST_F(LoginRoadsTest, APackageLaunchOnADeviceWithACommanderIsRefused) {
+  LogIn(kUserPassword);
+  QPointer<TMdiCommander> commander = commanders[1];
+  ASSERT_FALSE(commander.isNull());
+  commander->parentWidget()->showMinimized();
+  prompts.Answer(Button::Ok);
+  view.passes = {{std::nullopt, kInstallPassword, true, 0}};
+  roads.RunPackage(kInstallLaunch);
+  EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"You are already logged in on COM1!"});
+  EXPECT_TRUE(installs.empty());
+  EXPECT_FALSE(commander->parentWidget()->isMinimized());
+  EXPECT_EQ(area.activeSubWindow(), commander->parentWidget());
+  EXPECT_TRUE(installItemEnabled);
+}
+
+TEST_F(LoginRoadsTest, AnUpgradeLogsInAsUserAndACancelledLoginRunsNoInstaller) {
+  view.passes = {Cancel()};
+  roads.RunPackage(kInstallLaunch);
+  EXPECT_TRUE(installs.empty());
+  EXPECT_TRUE(installItemEnabled);
+
+  view.passes = {{std::nullopt, kUserPassword, true, 0}};
+  roads.RunPackage({"UPG", "Installation Package (*.upg)|*.upg", "Choose software upgrader", "User"});
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_EQ(view.shown.back().userId, "User");
+  EXPECT_EQ(installs[0].deviceIndex, 1);
+  EXPECT_EQ(installs[0].dialog.defaultExt, "UPG");
+  EXPECT_EQ(installs[0].dialog.title, "Choose software upgrader");
+  EXPECT_EQ(commanders[1], nullptr);
+  EXPECT_TRUE(installItemEnabled);
 }
 
 TEST_F(LoginRoadsTest, AnOfflineFileOpensAtTheLevelOfLoginIdText) {

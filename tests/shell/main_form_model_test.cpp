@@ -1,5 +1,7 @@
 #include "shell/main_form_model.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,7 +24,7 @@ struct Fakes {
   std::vector<std::string> log;
   int openStepsUntilOpen = 2;
   std::function<void()> duringOpenStep;
-  TLoadPathsStandIn loadPaths;
+  bool pathsLoaded = false;
   std::vector<QPointer<TAbstractMdiChild>> children;
   int drains = 0;
 
@@ -34,7 +36,7 @@ struct Fakes {
             },
             [this] {
               log.push_back("load paths");
-              return loadPaths();
+              return std::exchange(pathsLoaded, true);
             },
             [this] { log.push_back("free splash"); }, [this] { log.push_back("maximise"); },
             [this] { return children; }, [this] { ++drains; }};
@@ -92,13 +94,6 @@ TEST(MainFormModel, AnOpenStepThatRaisesIsShownAndTheSequenceGoesOn) {
   EXPECT_EQ(prompts.Events(), (std::vector<std::string>{"error beep", "Error: client timeout [OK]"}));
   EXPECT_EQ(model.IdleStep(), forms::IdleResult::More);
   EXPECT_EQ(model.IdleState(), States::LoadingPaths);
-}
-
-TEST(MainFormModel, TheLoadPathsStandInLoadsOnceThenAnswersTrue) {
-  TLoadPathsStandIn loadPaths;
-  EXPECT_FALSE(loadPaths());
-  EXPECT_TRUE(loadPaths());
-  EXPECT_TRUE(loadPaths());
 }
 
 // Three stand-in tool windows in the frame's order.

@@ -24,14 +24,6 @@ namespace {
 using devicelink::OpenDeviceChoice;
 using forms::Button;
 
-class ConnectedAtOnce : public devicelink::ServerConnector {
-public:
-  bool ConnectStep(const std::string&, const std::string&) override { return true; }
-  std::uint8_t RegisterReceiver(Receiver) override { return 0; }
-  void Execute(const devicelink::TelegramLines&) override {}
-  bool LinkIsClosed() const override { return false; }
-};
-
 TEST(ShellLinkDialogs, AFailedPortIsAskedWithAbortAndRetry) {
   const struct {
     Button answer;
@@ -77,7 +69,7 @@ protected:
     device = recording.get();
     interface = std::make_unique<devicelink::TDeviceInterface>(
         devicelink::TDeviceInterface::Setup{test::ProgramDir() / "CORDALU.INI", {}, &dialogs},
-        std::make_unique<ConnectedAtOnce>(), std::move(recording));
+        std::make_unique<devicelink::test::ConnectedAtOnce>(), std::move(recording));
     while (!interface->OpenStep()) {
     }
     file = (test::ProgramDir() / "sub" / "PROG.H86").string();
