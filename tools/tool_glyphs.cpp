@@ -213,4 +213,53 @@ QIcon UpdateLoopGlyph() {
   });
 }
 
+QIcon CheckGlyph() {
+  return Smooth([](QPainter& painter) {
+    painter.setPen(QPen(QColor(0x10, 0x80, 0x20), 2.5));
+    const QPointF tick[] = {{2.5, 8.5}, {6, 12.5}, {13.5, 3.5}};
+    painter.drawPolyline(tick, 3);
+  });
+}
+
+QIcon PrintGlyph() {
+  return Glyph([](QPainter& painter) {
+    painter.setPen(QColor(0x30, 0x30, 0x30));
+    painter.setBrush(Qt::white);
+    painter.drawRect(4, 1, 8, 6);
+    painter.setBrush(QColor(0xA0, 0xA0, 0xA0));
+    painter.drawRect(1, 6, 14, 6);
+    painter.setBrush(Qt::white);
+    painter.drawRect(4, 10, 8, 5);
+    painter.fillRect(QRect(12, 8, 2, 1), QColor(0x20, 0xC0, 0x20));
+  });
+}
+
+QIcon WordPrintGlyph() {
+  return Glyph([](QPainter& painter) {
+    painter.setPen(QColor(0x30, 0x30, 0x30));
+    painter.setBrush(Qt::white);
+    painter.drawRect(3, 1, 10, 14);
+    painter.setPen(QColor(0x20, 0x40, 0xC0));
+    for (int y = 4; y <= 12; y += 2) painter.drawLine(5, y, 11, y);
+  });
+}
+
+QIcon GoLeftGlyph() {
+  return Glyph([](QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x20, 0x20, 0x20));
+    const QPointF head[] = {{4, 8}, {11, 2}, {11, 14}};
+    painter.drawPolygon(head, 3);
+  });
+}
+
+QIcon GoRightGlyph() {
+  return Glyph([](QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x20, 0x20, 0x20));
+    const QPointF head[] = {{12, 8}, {5, 2}, {5, 14}};
+    painter.drawPolygon(head, 3);
+  });
+}
+
 }  // namespace dalu::tools

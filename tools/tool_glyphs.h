@@ -23,6 +23,13 @@ QIcon LoadGlyph();
 QIcon ResetGlyph();
 QIcon ShowGlyph();
 QIcon ClearGlyph();
+// The parameter inspector's check, print, print through the word processor
+// and the buttons that shift its lists.
+QIcon CheckGlyph();
+QIcon PrintGlyph();
+QIcon WordPrintGlyph();
+QIcon GoLeftGlyph();
+QIcon GoRightGlyph();
 // A motor moving horizontally (0), upwards (+1) or downwards (-1).
 QIcon MotorMoveGlyph(int angleMode);
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/program_dir.h"
 #include "platform/rtl/text_file.h"
+#include "tools/store_flag_scope.h"
 
 namespace dalu::tools {
 
@@ -262,22 +263,6 @@ void WriteScaled(parameters::TParameter& parameter, double value) {
     parameter.SetSigned(static_cast<std::int16_t>(raw));
   }
 }
-
-namespace {
-
-// Clears the store flag of the services on every path.
-class StoreFlagScope {
-public:
-  explicit StoreFlagScope(parameters::TDeviceServices& services) : services_(services) { services_.SetStoreFlag(); }
-  ~StoreFlagScope() { services_.ClearStoreFlag(); }
-  StoreFlagScope(const StoreFlagScope&) = delete;
-  StoreFlagScope& operator=(const StoreFlagScope&) = delete;
-
-private:
-  parameters::TDeviceServices& services_;
-};
-
-}  // namespace
 
 std::optional<std::string> ApplyTuning(parameters::TDeviceServices& services, const std::string& driveName,
                                        const std::vector<double>& values, bool& written) {
