@@ -1,5 +1,6 @@
 #include "bench/bench_environment.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,12 @@
 #include "platform/forms/message_pump.h"
 
 namespace dalu::bench {
+
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 int Fail(const char* why) {
   std::fprintf(stderr, "%s\n", why);

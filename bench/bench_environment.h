@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tests/support/test_env.h"
 
 namespace dalu::bench {
@@ -13,6 +15,9 @@ public:
 
 // Writes why a benchmark could not run and answers its exit code.
 int Fail(const char* why);
+
+// Wall time that `run` takes, in seconds.
+double Seconds(const std::function<void()>& run);
 
 // Processor time (user + system) that a process has used so far, in seconds.
 double ProcessCpuSeconds(long long pid);

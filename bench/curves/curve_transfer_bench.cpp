@@ -28,17 +28,6 @@ constexpr double kTarget = 0.9;
 constexpr int kPoints = 4048;
 constexpr std::uint32_t kSection = 0x80000 + curves::CurveSectionOffset;
 
-int Fail(const char* why) {
-  std::fprintf(stderr, "%s\n", why);
-  return 1;
-}
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void Report(const char* what, int words, double seconds) {
   const double rate = words / seconds;
   const double ratio = rate / kWireWordsPerSecond;
@@ -54,12 +43,12 @@ int main(int argc, char** argv) {
 
   sim::DalusimProcess simulator;
   if (!simulator.Start({"--paced", "--comports", environment.ProgramDir().string()})) {
-    return Fail("dalusim did not start");
+    return bench::Fail("dalusim did not start");
   }
   profile::IniFile(environment.ProgramDir() / "CORDALU.INI").WriteString("devices", "Device1", "COM1");
   devicelink::DeviceInterface = std::make_unique<devicelink::TDeviceInterface>(
       devicelink::TDeviceInterface::Setup{environment.ProgramDir() / "CORDALU.INI", {}, nullptr});
-  if (!test::OpenAsTheProgramDoes(*devicelink::DeviceInterface)) return Fail("the device interface did not open");
+  if (!test::OpenAsTheProgramDoes(*devicelink::DeviceInterface)) return bench::Fail("the device interface did not open");
   parameters::DeviceInterfaceLink link;
   parameters::TDeviceServices services(link);
   services.SetPortOpen(1);
@@ -74,12 +63,12 @@ int main(int argc, char** argv) {
   const int words = section.GetImageSize() / 2;
 
   bool downloaded = false;
-  const double down = Seconds([&] { downloaded = section.DownloadToController(services, kSection); });
-  if (!downloaded) return Fail("the download was refused");
+  const double down = bench::Seconds([&] { downloaded = section.DownloadToController(services, kSection); });
+  if (!downloaded) return bench::Fail("the download was refused");
   curves::TCurves uploaded;
-  const double up = Seconds([&] { uploaded.UploadFromController(services, kSection); });
+  const double up = bench::Seconds([&] { uploaded.UploadFromController(services, kSection); });
   if (uploaded.CurveCount() != 1 || uploaded.CurveList()[0]->GetCount() != kPoints) {
-    return Fail("the upload did not give the curve back");
+    return bench::Fail("the upload did not give the curve back");
   }
   Report("download", words, down);
   Report("upload", words, up);

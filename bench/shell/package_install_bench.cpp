@@ -31,17 +31,6 @@ constexpr std::size_t kImageBytes = 4096;
 constexpr int kRounds = 2;
 constexpr double kNear = 0.1;
 
-int Fail(const char* why) {
-  std::fprintf(stderr, "%s\n", why);
-  return 1;
-}
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 class OneBlock : public devicelink::TBlockBounds {
 public:
   bool GetBlockBounds(int index, std::int32_t& first, std::int32_t& last) override {
@@ -79,16 +68,16 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
 
   sim::DalusimProcess simulator;
-  if (!simulator.Start({"--paced", "--comports", environment.ProgramDir().string()})) return Fail("dalusim did not start");
+  if (!simulator.Start({"--paced", "--comports", environment.ProgramDir().string()})) return bench::Fail("dalusim did not start");
   profile::IniFile(environment.ProgramDir() / "CORDALU.INI").WriteString("devices", "Device1", "COM1");
   devicelink::TDeviceInterface interface({environment.ProgramDir() / "CORDALU.INI", {}, nullptr});
-  if (!test::OpenAsTheProgramDoes(interface)) return Fail("the device interface did not open");
+  if (!test::OpenAsTheProgramDoes(interface)) return bench::Fail("the device interface did not open");
 
   const std::vector<std::uint8_t> image = shell::test::PatternBytes(kImageBytes, 0x5A);
   const std::string package = (environment.ProgramDir() / "FIRMWARE.IPK").string();
   {
     std::FILE* file = std::fopen(package.c_str(), "wb");
-    if (file == nullptr) return Fail("the package could not be written");
+    if (file == nullptr) return bench::Fail("the package could not be written");
     const std::string text = shell::test::PackageText("[ 'FIRMWARE.H86' download ]",
                                                       {{"FIRMWARE.H86", shell::test::ProgramImage("H86", kImageStart, image)}});
     std::fwrite(text.data(), 1, text.size(), file);
@@ -115,9 +104,9 @@ int main(int argc, char** argv) {
   double packageSeconds = 0;
   double plainSeconds = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const double viaPackage = Seconds([&] { loader->Install(1); });
+    const double viaPackage = bench::Seconds([&] { loader->Install(1); });
     OneBlock block;
-    const double plain = Seconds([&] {
+    const double plain = bench::Seconds([&] {
       interface.StopProgram(1);
       interface.EraseForReader(1, block, {});
       interface.LoadProgramFile(1, hexFile, true);
@@ -126,7 +115,7 @@ int main(int argc, char** argv) {
     plainSeconds = round == 0 ? plain : std::min(plainSeconds, plain);
   }
   forms::SetPrompts(nullptr);
-  if (prompts.failed) return Fail("the package run showed a box");
+  if (prompts.failed) return bench::Fail("the package run showed a box");
 
   const double ratio = packageSeconds / plainSeconds;
   std::printf("%zu bytes into flash through daluserv to dalusim at 9600 baud, best of %d:\n", kImageBytes, kRounds);
