@@ -6,7 +6,5 @@ namespace dalu::curves {
 
 // A button's picture: its symbol drawn on a transparent square.
 QIcon ButtonGlyph(const char* symbol);
-// A printer: its body with a sheet coming out.
-QIcon PrinterGlyph();
 
 }  // namespace dalu::curves

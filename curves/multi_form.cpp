@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "curves/button_glyph.h"
+#include "curves/curve_glyphs.h"
 #include "curves/multi_printout.h"
 #include "curves/set_col_head.h"
 #include "platform/forms/exception_barrier.h"
@@ -275,7 +276,7 @@ QWidget* TMultiForm::BuildSettingsPage() {
   auto* print = new QToolButton(printGroup);
   print->setObjectName("BitBtn1");
   print->setToolTip("Print");
-  print->setIcon(PrinterGlyph());
+  print->setIcon(CurveGlyph(TCurveGlyph::Print));
   print->setIconSize({22, 22});
   print->setGeometry(12, 22, 34, 32);
   connect(print, &QToolButton::clicked, this, Slot([this] { Print(); }));
